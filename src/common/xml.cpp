@@ -1,0 +1,103 @@
+#include "common/xml.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "common/atomicfile.h"
+
+namespace kv::xml {
+
+namespace {
+
+struct ByteWriter : pugi::xml_writer {
+  QByteArray out;
+  void write(const void* data, size_t size) override {
+    out.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+  }
+};
+
+QString lineAndColumn(const QByteArray& data, ptrdiff_t offset) {
+  int line = 1, column = 1;
+  const qsizetype end = std::min<qsizetype>(offset, data.size());
+  for (qsizetype i = 0; i < end; ++i) {
+    if (data[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+}  // namespace
+
+bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& what, QString* error,
+               unsigned flags) {
+  const pugi::xml_parse_result r = doc.load_buffer(data.constData(), size_t(data.size()), flags);
+  if (r) {
+    if (!doc.document_element()) {
+      if (error) *error = QStringLiteral("%1 is not a valid XML file: it holds no root element").arg(what);
+      return false;
+    }
+    return true;
+  }
+  if (error) {
+    *error = QStringLiteral("%1 is not a valid XML file: %2 at %3")
+                 .arg(what, QString::fromUtf8(r.description()), lineAndColumn(data, r.offset));
+  }
+  return false;
+}
+
+bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned flags) {
+  QFile file(path);
+  const QString what = QDir::toNativeSeparators(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
+    return false;
+  }
+  const QByteArray data = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
+    return false;
+  }
+  return loadBytes(doc, data, what, error, flags);
+}
+
+std::optional<QString> childText(pugi::xml_node parent, const char* name) {
+  pugi::xml_node c = parent.child(name);
+  if (!c) return std::nullopt;
+  return text(c);
+}
+
+std::optional<QString> attribute(pugi::xml_node node, const char* name) {
+  pugi::xml_attribute a = node.attribute(name);
+  if (!a) return std::nullopt;
+  return QString::fromUtf8(a.value());
+}
+
+pugi::xml_node beginDocument(pugi::xml_document& doc, const char* rootName) {
+  doc.reset();
+  return doc.append_child(rootName);
+}
+
+pugi::xml_node appendTextElement(pugi::xml_node parent, const char* name, const QString& value) {
+  pugi::xml_node e = parent.append_child(name);
+  if (!value.isEmpty()) e.append_child(pugi::node_pcdata).set_value(value.toUtf8().constData());
+  return e;
+}
+
+QByteArray serialize(pugi::xml_document& doc) {
+  pugi::xml_node last = doc.last_child();
+  if (!(last.type() == pugi::node_comment && std::string_view(last.value()) == kVersionComment))
+    doc.append_child(pugi::node_comment).set_value(kVersionComment);
+  ByteWriter w;
+  doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return w.out;
+}
+
+bool save(pugi::xml_document& doc, const QString& path, QString* error) {
+  return writeFileAtomic(path, serialize(doc), error);
+}
+
+}  // namespace kv::xml

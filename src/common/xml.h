@@ -1,0 +1,54 @@
+#pragma once
+// Small helper over pugixml for the program's XML files (settings, project files, job file).
+//
+// Reading: the root is the document element, whatever its name; a declaration, comments or
+// processing instructions before it are skipped. Writing: one root element, children and
+// attributes in the order they are added, then the comment "SW_VERSION = 1.104" after the root;
+// UTF-8, no declaration, no indentation. CR and LF inside attribute values are written as
+// character references, so multi-line values come back unchanged.
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+
+namespace kv::xml {
+
+// Parse flags for reading: the defaults, but line breaks inside attribute values are kept
+// rather than turned into blanks.
+constexpr unsigned kReadFlags = pugi::parse_default & ~pugi::parse_wconv_attribute;
+
+inline constexpr const char* kVersionComment = "SW_VERSION = 1.104";
+
+// Loads `path` into `doc`. On failure returns false and sets `error` to a sentence naming the
+// file and the reason (the parser's description with line and column, or the system's reason
+// when the file cannot be read).
+bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned flags = kReadFlags);
+// Same for bytes already in memory; `what` names the source in the error text.
+bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& what, QString* error,
+               unsigned flags = kReadFlags);
+
+// The document element (null when the document holds none).
+inline pugi::xml_node root(const pugi::xml_document& doc) { return doc.document_element(); }
+
+inline QString str(const char* s) { return QString::fromUtf8(s); }
+inline QString text(pugi::xml_node node) { return QString::fromUtf8(node.child_value()); }
+
+// Text of the first child element named `name`, or nothing when there is no such child.
+std::optional<QString> childText(pugi::xml_node parent, const char* name);
+// Value of the attribute `name`, or nothing when it is missing.
+std::optional<QString> attribute(pugi::xml_node node, const char* name);
+
+// Empties `doc` and gives it a root element named `rootName`.
+pugi::xml_node beginDocument(pugi::xml_document& doc, const char* rootName);
+// Adds an element with a text child (an empty text adds no text node).
+pugi::xml_node appendTextElement(pugi::xml_node parent, const char* name, const QString& value);
+inline void setAttribute(pugi::xml_node node, const char* name, const QString& value) {
+  node.append_attribute(name).set_value(value.toUtf8().constData());
+}
+// The document as the program writes it, the version comment after the root included.
+QByteArray serialize(pugi::xml_document& doc);
+// serialize() and write it atomically to `path`.
+bool save(pugi::xml_document& doc, const QString& path, QString* error);
+
+}  // namespace kv::xml

@@ -1,0 +1,166 @@
+#include "shell/texts.h"
+
+#include <QFile>
+#include <QDir>
+#include <QStringDecoder>
+
+#include "shell/texts_data.h"
+
+namespace kv {
+
+namespace {
+
+const QChar kPilcrow(0x00B6);
+
+bool isBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+
+QString trimControls(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && isBlankOrControl(s[b])) ++b;
+  while (e > b && isBlankOrControl(s[e - 1])) --e;
+  return s.mid(b, e - b).toString();
+}
+
+// Decimal only, with an optional sign; anything else is not an index.
+bool parseDecimal(const QString& s, int* out) {
+  if (s.isEmpty()) return false;
+  qsizetype i = 0;
+  bool neg = false;
+  if (s[0] == u'+' || s[0] == u'-') {
+    neg = s[0] == u'-';
+    i = 1;
+  }
+  if (i == s.size()) return false;
+  qint64 v = 0;
+  for (; i < s.size(); ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+    if (v > 0x7FFFFFFF) return false;
+  }
+  *out = int(neg ? -v : v);
+  return true;
+}
+
+// Windows-1252 code points of the bytes 0x80 to 0x9F (undefined bytes keep their Latin-1 value).
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+void TextTable::build() {
+  entries_.assign(kTextCount, QStringLiteral(" "));
+  for (int i = 0; i < kBuiltInTextCount; ++i)
+    entries_[size_t(kBuiltInTexts[i].index)] = QString::fromUtf8(kBuiltInTexts[i].text);
+}
+
+const QString& TextTable::at(int index) const {
+  static const QString empty;
+  if (index < 0 || index >= size()) return empty;
+  return entries_[size_t(index)];
+}
+
+void TextTable::set(int index, const QString& text) {
+  if (index >= 0 && index < size()) entries_[size_t(index)] = text;
+}
+
+TextTable& textTable() {
+  static TextTable table;
+  return table;
+}
+
+void Build_Text_Table() { textTable().build(); }
+
+QString decodeLanguageText(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+  if (bytes.startsWith("\xFF\xFE")) {
+    QStringDecoder d(QStringConverter::Utf16LE);
+    return d.decode(bytes.mid(2));
+  }
+  if (bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder d(QStringConverter::Utf16BE);
+    return d.decode(bytes.mid(2));
+  }
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = utf8.decode(bytes);
+  if (!utf8.hasError()) return text;
+  text.clear();
+  text.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    text.append(QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b)));
+  }
+  return text;
+}
+
+void applyLanguageText(TextTable& table, const QString& content, int limit) {
+  const QChar* p = content.constData();
+  const qsizetype n = content.size();
+  qsizetype start = 0;
+  while (start <= n) {
+    qsizetype end = start;
+    while (end < n && p[end] != u'\r' && p[end] != u'\n') ++end;
+    const QString line = trimControls(QStringView(p + start, end - start));
+    // Next line: CR LF, LF or CR.
+    start = end + 1;
+    if (end < n && p[end] == u'\r' && end + 1 < n && p[end + 1] == u'\n') ++start;
+
+    if (!line.startsWith(QLatin1String("STR"))) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) continue;
+    // The index stands from the 4th character up to two characters before the "=": the one
+    // character just before the "=" is dropped.
+    const qsizetype len = eq - 4;
+    int index = 0;
+    if (len <= 0 || !parseDecimal(trimControls(QStringView(line).mid(3, len)), &index)) continue;
+    if (index < 0 || index >= limit) continue;
+
+    QString text = trimControls(QStringView(line).mid(eq + 1));
+    if (text.isEmpty()) continue;
+    const qsizetype comment = text.indexOf(QLatin1String("/#/"));
+    if (comment >= 0) text = trimControls(QStringView(text).left(comment));
+    if (!text.isEmpty() && text[0] == kPilcrow) text.remove(0, 1);
+    const qsizetype pil = text.indexOf(kPilcrow);
+    if (pil >= 0) text.truncate(pil);
+    table.set(index, text);
+  }
+}
+
+bool Read_Language_File(TextTable& table, const QString& path, QString* error, int limit) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error)
+      *error = QStringLiteral("Cannot read the language file %1: %2")
+                   .arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    if (error)
+      *error = QStringLiteral("Cannot read the language file %1: %2")
+                   .arg(QDir::toNativeSeparators(path), file.errorString());
+    return false;
+  }
+  applyLanguageText(table, decodeLanguageText(bytes), limit);
+  return true;
+}
+
+QByteArray writeLanguageText(const TextTable& table) {
+  QString out;
+  out.reserve(table.size() * 40);
+  for (int i = 0; i < table.size(); ++i) {
+    const QString& t = table.at(i);
+    const bool guard = t.isEmpty() || isBlankOrControl(t.front()) || isBlankOrControl(t.back()) ||
+                       t.front() == kPilcrow;
+    out += QStringLiteral("STR%1 = ").arg(i);
+    if (guard) out += kPilcrow;
+    out += t;
+    if (guard) out += kPilcrow;
+    out += QLatin1String("\r\n");
+  }
+  return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+}
+
+}  // namespace kv

@@ -1,0 +1,332 @@
+#include "shell/ui/main_window.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include "common/messages.h"
+#include "common/ui/look.h"
+#include "compiler/compile_driver.h"
+#include "params/ui/pargen_window.h"
+#include "shell/build_info.h"
+#include "shell/language.h"
+#include "shell/texts.h"
+#include "shell/ui/about_window.h"
+#include "shell/ui/options_window.h"
+#include "shell/ui/project_windows.h"
+#include "shell/workspace.h"
+#include "tables/ui/receive_window.h"
+#include "tables/ui/send_window.h"
+#include "tables/ui/template_window.h"
+#include "tables/ui/topic_window.h"
+#include "update/ui/boot_window.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kRowStep = 44;
+constexpr int kFirstRowTop = 112;
+constexpr int kCreateBinTop = kFirstRowTop + 5 * kRowStep;  // 332
+
+QString buttonStyle(const QColor& hover) {
+  return QStringLiteral(
+             "QPushButton { background: #F8F7ED; border: 1px solid #B0B0B0; border-radius: 3px;"
+             " text-align: left; padding-left: 6px; color: #404040; }"
+             "QPushButton:hover { background: %1; }"
+             "QPushButton:pressed { background: %2; }")
+      .arg(hover.name(), look::pressedOrange().name());
+}
+
+}  // namespace
+
+TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWidget* parent)
+    : QWidget(parent), ws_(ws) {
+  setObjectName(QStringLiteral("TFKolvanoFirmWare"));
+  execModal = [](QDialog* d) { return d->exec(); };
+  openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+
+  // 1. The text table starts empty (it is filled at step 8).
+  // 2. Controls.
+  look::applyWindowLook(this);
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+
+  L_SW_Code = new QLabel(this);
+  L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
+  look::styleGreyLabel(L_SW_Code, 32, false);
+  L_SW_Code->move(16, 8);
+  L_SW_Desc = new QLabel(this);
+  L_SW_Desc->setObjectName(QStringLiteral("L_SW_Desc"));
+  look::styleGreyLabel(L_SW_Desc, 11, true);
+  L_SW_Desc->move(16, 42);
+  L_Begin = new QLabel(this);
+  L_Begin->setObjectName(QStringLiteral("L_Begin"));
+  look::styleGreyLabel(L_Begin, 11, true);
+  L_Begin->move(16, 84);
+
+  Shape2 = new QFrame(this);
+  Shape2->setObjectName(QStringLiteral("Shape2"));
+  Shape2->setGeometry(80, 70, 348, 36);
+  Shape2->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid #C0C0C0; background: transparent; }"));
+  L_Name_Conf = new QLabel(this);
+  L_Name_Conf->setObjectName(QStringLiteral("L_Name_Conf"));
+  look::styleGreyLabel(L_Name_Conf, 11, false);
+  L_Name_Conf->move(87, 75);
+  L_Name_Conf_L2 = new QLabel(this);
+  L_Name_Conf_L2->setObjectName(QStringLiteral("L_Name_Conf_L2"));
+  look::styleGreyLabel(L_Name_Conf_L2, 11, false);
+  L_Name_Conf_L2->move(87, 88);
+
+  Btn_Info = makeHeaderButton("Btn_Info", 516, QStyle::SP_MessageBoxInformation);
+  Btn_Opz = makeHeaderButton("Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
+  Btn_Close = makeHeaderButton("Btn_Close", 632, QStyle::SP_DialogCloseButton);
+
+  LL_Update = new QLabel(this);
+  LL_Update->setObjectName(QStringLiteral("LL_Update"));
+  LL_Update->setGeometry(208, 19, 294, 17);
+  LL_Update->setTextFormat(Qt::RichText);
+  LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  LL_Update->setOpenExternalLinks(false);
+  connect(LL_Update, &QLabel::linkActivated, this, [this](const QString& link) { openUrl(link); });
+  LL_Update->hide();
+
+  for (int k = 0; k < 8; ++k) {
+    L_Step[k] = new QLabel(this);
+    L_Step[k]->setObjectName(QStringLiteral("L_Step_%1").arg(k + 1));
+    look::styleGreyLabel(L_Step[k], 11, true);
+    L_Step[k]->move(16, 128 + kRowStep * k);
+    L_Step[k]->hide();
+  }
+  for (int k = 0; k < 6; ++k) L_Step[k]->show();
+
+  L_Torvel = new QLabel(this);
+  L_Torvel->setObjectName(QStringLiteral("L_Torvel"));
+  look::styleGreyLabel(L_Torvel, 11, true);
+  L_Torvel->setCursor(Qt::PointingHandCursor);
+  L_Torvel->setText(QString(Maker_Web_Server).remove(QRegularExpression(QStringLiteral("^https?://"))));
+  L_Torvel->adjustSize();
+  L_Torvel->move(565, 128 + kRowStep * 5);
+  L_Torvel->installEventFilter(this);
+
+  Btn_New = makeStepButton("Btn_New", 80, kFirstRowTop, QStyle::SP_FileIcon);
+  Btn_Open = makeStepButton("Btn_Open", 258, kFirstRowTop, QStyle::SP_DirOpenIcon);
+  Btn_Prm_Gen = makeStepButton("Btn_Prm_Gen", 80, kFirstRowTop + kRowStep, QStyle::SP_FileDialogContentsView);
+  Btn_MQTT_Set_Topic = makeStepButton("Btn_MQTT_Set_Topic", 80, kFirstRowTop + 2 * kRowStep, QStyle::SP_DriveNetIcon);
+  Btn_CAN_Rec_Frame = makeStepButton("Btn_CAN_Rec_Frame", 80, kFirstRowTop + 3 * kRowStep, QStyle::SP_ArrowDown);
+  Btn_CAN_Send_Frame = makeStepButton("Btn_CAN_Send_Frame", 80, kFirstRowTop + 4 * kRowStep, QStyle::SP_ArrowUp);
+  Btn_CreateBin = makeStepButton("Btn_CreateBin", 80, kCreateBinTop, QStyle::SP_BrowserReload);
+
+  Shape1 = new QFrame(this);
+  Shape1->setObjectName(QStringLiteral("Shape1"));
+  Shape1->setGeometry(10, kCreateBinTop + 51, 674, 1);
+  Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: #C0C0C0; }"));
+  setFixedSize(694, kCreateBinTop + 152);
+
+  // 3. Workspace folders.
+  QString folderError;
+  if (!ws_.prepareFolders(exePath, &folderError)) startupProblems_ << folderError;
+  // 4. No project yet; the update window's read-back choice starts on (set when it is created).
+  ws_.Project_Name.clear();
+  // 5. Settings.
+  const QString settingsProblem = ws_.readSettings();
+  if (!settingsProblem.isEmpty())
+    startupProblems_ << settingsProblem + QStringLiteral("\n\nThe default settings are used.");
+  // 6. Update-check timer.
+  Timer_Update = new QTimer(this);
+  Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+  Timer_Update->setInterval(60000);
+  connect(Timer_Update, &QTimer::timeout, this, &TFKolvanoFirmWare::updateCheckDue);
+  applyTimerRule();
+  // 7. Captions.
+  setWindowTitle(Main_Title);
+  L_SW_Code->setText(SW_Code);
+  L_SW_Code->adjustSize();
+  L_SW_Desc->setText(SW_Desc);
+  L_SW_Desc->adjustSize();
+  // 8. Texts.
+  QString languageProblem;
+  if (!Load_Language(ws_, textTable(), &languageProblem))
+    startupProblems_ << languageProblem + QStringLiteral("\n\nThe program goes on in English.");
+  // 9. The active project.
+  ws_.activateProject(ws_.Project_Name);
+  // 11. Texts of the window, 12. step files.
+  Set_Lang();
+  ws_.Set_Files();
+}
+
+QPushButton* TFKolvanoFirmWare::makeStepButton(const char* name, int left, int top, QStyle::StandardPixmap pic) {
+  auto* b = new QPushButton(this);
+  b->setObjectName(QLatin1String(name));
+  b->setGeometry(left, top, 170, 36);
+  b->setIcon(style()->standardIcon(pic));
+  b->setIconSize(QSize(24, 24));
+  b->setStyleSheet(buttonStyle(look::hoverYellow()));
+  b->setCursor(Qt::PointingHandCursor);
+  connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+  return b;
+}
+
+QPushButton* TFKolvanoFirmWare::makeHeaderButton(const char* name, int left, QStyle::StandardPixmap pic) {
+  auto* b = new QPushButton(this);
+  b->setObjectName(QLatin1String(name));
+  b->setGeometry(left, 8, 50, 50);
+  b->setIcon(style()->standardIcon(pic));
+  b->setIconSize(QSize(32, 32));
+  b->setStyleSheet(buttonStyle(look::hoverSkyBlue()) +
+                   QStringLiteral("QPushButton { text-align: center; padding-left: 0; }"));
+  b->setCursor(Qt::PointingHandCursor);
+  connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
+  return b;
+}
+
+void TFKolvanoFirmWare::showProjectLabels() {
+  if (!ws_.Project_Name.isEmpty()) {
+    L_Name_Conf->setText(T(11));
+    L_Name_Conf_L2->setText(ws_.Project_Name);
+  } else {
+    L_Name_Conf->setText(T(9));
+    L_Name_Conf_L2->setText(T(10));
+  }
+  L_Name_Conf->adjustSize();
+  L_Name_Conf_L2->adjustSize();
+}
+
+void TFKolvanoFirmWare::Set_Lang() {
+  L_Begin->setText(T(0));
+  L_Begin->adjustSize();
+  for (int k = 0; k < 8; ++k) {
+    L_Step[k]->setText(T(k + 1));
+    L_Step[k]->adjustSize();
+  }
+  Btn_Info->setToolTip(T(12));
+  Btn_Opz->setToolTip(T(13));
+  Btn_Close->setToolTip(T(14));
+  const struct {
+    QPushButton* button;
+    int caption, hint;
+  } steps[] = {{Btn_New, 15, 22},           {Btn_Open, 16, 23},          {Btn_Prm_Gen, 20, 24},
+               {Btn_MQTT_Set_Topic, 21, 25}, {Btn_CAN_Rec_Frame, 31, 43}, {Btn_CAN_Send_Frame, 33, 44},
+               {Btn_CreateBin, 17, 26}};
+  for (const auto& s : steps) {
+    s.button->setText(T(s.caption));
+    s.button->setToolTip(T(s.hint));
+  }
+  if (LL_Update->isVisible() || !Update_Link.isEmpty())
+    LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(19).toHtmlEscaped()));
+  showProjectLabels();
+}
+
+void TFKolvanoFirmWare::Change_Language() {
+  Set_Lang();
+  const Windows& w = windows_;
+  LanguageAware* list[] = {w.newProject, w.openConf, w.options, w.boot, w.parGen, w.topics, w.receive, w.send};
+  for (LanguageAware* l : list)
+    if (l) l->Set_Lang();
+}
+
+void TFKolvanoFirmWare::applyTimerRule() {
+  if (ws_.enable_internet && ws_.enable_update) {
+    if (!Timer_Update->isActive()) Timer_Update->start();
+  } else {
+    Timer_Update->stop();
+  }
+}
+
+void TFKolvanoFirmWare::Btn_Click(QPushButton* b) {
+  if (b == Btn_New) return Create_New_Project();
+  if (b == Btn_Open) return Open_Project();
+  if (b == Btn_Close) {
+    close();
+    return;
+  }
+  if (b == Btn_Info) {
+    if (windows_.about) execModal(windows_.about);
+    return;
+  }
+  if (b == Btn_Opz) {
+    if (windows_.options && execModal(windows_.options) == QDialog::Accepted) {
+      QString error;
+      if (!ws_.Save_Setting(&error)) messages().error(error);
+      applyTimerRule();
+    }
+    return;
+  }
+  if (ws_.Project_Path.isEmpty()) {
+    messages().error(T(18));
+    return;
+  }
+  QDialog* target = nullptr;
+  if (b == Btn_Prm_Gen) target = windows_.parGen;
+  else if (b == Btn_MQTT_Set_Topic) target = windows_.topics;
+  else if (b == Btn_CAN_Rec_Frame) target = windows_.receive;
+  else if (b == Btn_CAN_Send_Frame) target = windows_.send;
+  else if (b == Btn_CreateBin) return Update_Device();
+  if (target) execModal(target);
+}
+
+void TFKolvanoFirmWare::Create_New_Project() {
+  if (windows_.newProject && execModal(windows_.newProject) == QDialog::Accepted) showProjectLabels();
+}
+
+void TFKolvanoFirmWare::Open_Project() {
+  if (!windows_.openConf || execModal(windows_.openConf) != QDialog::Accepted) return;
+  const QString name = windows_.openConf->Name_Conf;
+  if (!name.isEmpty()) {
+    ws_.Project_Name = name;
+    ws_.Project_Path = ws_.Projects_Path + u'/' + name;
+  } else {
+    ws_.Project_Name.clear();
+    ws_.Project_Path.clear();
+  }
+  showProjectLabels();
+  ws_.Set_Files();
+}
+
+void TFKolvanoFirmWare::Update_Device() {
+  QString error;
+  if (!compileAndWriteBankFiles(ws_.Project_Path, &error)) {
+    messages().error(error);
+    return;
+  }
+  if (windows_.boot) {
+    windows_.boot->Form_Type = 1;
+    execModal(windows_.boot);
+  }
+}
+
+void TFKolvanoFirmWare::FormClose() {
+  QString error;
+  if (!ws_.Save_Setting(&error))
+    messages().error(error + QStringLiteral("\n\nThe settings were not saved; the program ends."));
+}
+
+void TFKolvanoFirmWare::closeEvent(QCloseEvent* e) {
+  FormClose();
+  QWidget::closeEvent(e);
+}
+
+void TFKolvanoFirmWare::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!problemsShown_ && !startupProblems_.isEmpty()) {
+    problemsShown_ = true;
+    QTimer::singleShot(0, this, [this] {
+      for (const QString& p : startupProblems_) messages().warning(p);
+    });
+  }
+}
+
+bool TFKolvanoFirmWare::eventFilter(QObject* o, QEvent* e) {
+  if (o == L_Torvel && e->type() == QEvent::MouseButtonRelease) {
+    openUrl(Maker_Web_Server + Home_Page_Path);
+    return true;
+  }
+  return QWidget::eventFilter(o, e);
+}
+
+}  // namespace kv

@@ -1,0 +1,104 @@
+#pragma once
+// The configurator's main window: the header, the numbered steps of this converter model and the
+// step dispatch.
+#include <functional>
+
+#include <QStyle>
+#include <QWidget>
+
+#include "common/ui/language_aware.h"
+
+class QDialog;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace kv {
+
+struct Workspace;
+class TFParGen;
+class TFNew_Project;
+class TFOpenConf;
+class TFAbout;
+class TFSoftOptions;
+class TFMQTT_Set_Topic;
+class TFBoot;
+class TFTopicTemplate;
+class TFReceiveJ1939;
+class TFTransmitJ1939;
+
+class TFKolvanoFirmWare : public QWidget, public LanguageAware {
+  Q_OBJECT
+ public:
+  // The windows that the main window opens, created once at start-up after the main window.
+  struct Windows {
+    TFParGen* parGen = nullptr;
+    TFNew_Project* newProject = nullptr;
+    TFOpenConf* openConf = nullptr;
+    TFAbout* about = nullptr;
+    TFSoftOptions* options = nullptr;
+    TFMQTT_Set_Topic* topics = nullptr;
+    TFBoot* boot = nullptr;
+    TFTopicTemplate* topicTemplate = nullptr;
+    TFReceiveJ1939* receive = nullptr;
+    TFTransmitJ1939* send = nullptr;
+  };
+
+  // FormCreate: prepares the workspace in `exePath`, reads the settings, builds the text table.
+  explicit TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWidget* parent = nullptr);
+  void setWindows(const Windows& w) { windows_ = w; }
+  const Windows& windows() const { return windows_; }
+
+  void Set_Lang() override;
+  // Gives every window its texts again after a language switch.
+  void Change_Language();
+  // The shared handler of every button of the window.
+  void Btn_Click(QPushButton* button);
+  void Create_New_Project();
+  void Open_Project();
+  void Update_Device();
+  // Enables the update-check timer exactly when both Internet switches are on.
+  void applyTimerRule();
+  // Problems met while starting (a settings or language file that could not be used); shown once
+  // the window is up.
+  QStringList startupProblems() const { return startupProblems_; }
+
+  // How a window is shown modally; tests replace it so that nothing blocks.
+  std::function<int(QDialog*)> execModal;
+  // How a web address is opened in the user's browser; tests replace it.
+  std::function<void(const QString&)> openUrl;
+
+  // Controls (object names as in the window's description).
+  QLabel *L_SW_Code, *L_SW_Desc, *L_Begin, *L_Name_Conf, *L_Name_Conf_L2, *L_Torvel, *LL_Update;
+  QLabel* L_Step[8];
+  QFrame *Shape1, *Shape2;
+  QPushButton *Btn_Info, *Btn_Opz, *Btn_Close;
+  QPushButton *Btn_New, *Btn_Open, *Btn_Prm_Gen, *Btn_MQTT_Set_Topic, *Btn_CAN_Rec_Frame,
+      *Btn_CAN_Send_Frame, *Btn_CreateBin;
+  QTimer* Timer_Update;
+  // Where LL_Update leads; set by the version check.
+  QString Update_Link;
+
+ signals:
+  // Emitted by Timer_Update (the version check hooks in here).
+  void updateCheckDue();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  QPushButton* makeStepButton(const char* name, int left, int top, QStyle::StandardPixmap pic);
+  QPushButton* makeHeaderButton(const char* name, int left, QStyle::StandardPixmap pic);
+  void showProjectLabels();
+  void FormClose();
+
+  Workspace& ws_;
+  Windows windows_;
+  QStringList startupProblems_;
+  bool problemsShown_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,162 @@
+#include "shell/ui/project_windows.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "common/messages.h"
+#include "shell/texts.h"
+#include "shell/workspace.h"
+
+namespace kv {
+
+// ---------------------------------------------------------------------------------------------
+// New project
+
+namespace {
+
+// Enter in the name field runs the OK action.
+class EnterFilter : public QObject {
+ public:
+  EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), onEnter_(std::move(onEnter)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        onEnter_();
+        return true;
+      }
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  std::function<void()> onEnter_;
+};
+
+}  // namespace
+
+TFNew_Project::TFNew_Project(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
+  setObjectName(QStringLiteral("TFNew_Project"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+  setFixedSize(331, 162);
+  // Content positions are given in client pixels; the content panel starts below the title.
+  Label1 = new QLabel(P_Content);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->move(16, 70 - 69);
+  E_New_Proj = new QLineEdit(P_Content);
+  E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
+  E_New_Proj->setGeometry(16, 94 - 69, 297, 21);
+  E_New_Proj->installEventFilter(new EnterFilter(this, [this] { Btn_OKClick(); }));
+  placeButtons(85, 203);
+  Btn_OK->setDefault(false);
+  Btn_OK->setAutoDefault(false);
+  Btn_Cancel->setAutoDefault(false);
+  connect(Btn_OK, &QPushButton::clicked, this, &TFNew_Project::Btn_OKClick);
+  Set_Lang();
+}
+
+void TFNew_Project::Set_Lang() {
+  setWindowTitle(T(100));
+  L_SW_Desc->setText(T(101));
+  L_SW_Desc->adjustSize();
+  Label1->setText(T(102));
+  Label1->adjustSize();
+  Btn_OK->setText(T(103));
+  Btn_Cancel->setText(T(104));
+  E_New_Proj->setToolTip(T(108));
+  Btn_OK->setToolTip(T(109));
+  Btn_Cancel->setToolTip(T(110));
+}
+
+void TFNew_Project::showEvent(QShowEvent* e) {
+  DialogFrame::showEvent(e);
+  E_New_Proj->clear();
+  E_New_Proj->setFocus();
+}
+
+void TFNew_Project::Btn_OKClick() {
+  const QString name = E_New_Proj->text();  // exactly as typed
+  QString reason;
+  switch (createProject(ws_, name, &reason)) {
+    case NewProjectResult::Empty:
+      messages().error(T(107));
+      return;
+    case NewProjectResult::Exists:
+      messages().error(T(106));
+      return;
+    case NewProjectResult::Invalid:
+      messages().error(reason.isEmpty() ? T(105) : T(105) + QStringLiteral("\n\n") + reason);
+      return;
+    case NewProjectResult::Created:
+      accept();
+      return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open project
+
+TFOpenConf::TFOpenConf(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
+  setObjectName(QStringLiteral("TFOpenConf"));
+  resize(377, 351);
+  setMinimumSize(300, 220);
+  Label1 = new QLabel(P_Content);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->move(16, 70 - 69);
+  ListBox1 = new QListWidget(P_Content);
+  ListBox1->setObjectName(QStringLiteral("ListBox1"));
+  // Anchored to all four sides: follows the window's size.
+  auto* grid = new QGridLayout(P_Content);
+  grid->setContentsMargins(16, 94 - 69, 16, 8);
+  grid->addWidget(ListBox1, 0, 0);
+  anchorButtonsRight();
+  connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Name_Conf = item->text(); });
+  connect(ListBox1, &QListWidget::currentTextChanged, this, [this](const QString& t) { Name_Conf = t; });
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+  connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
+  Set_Lang();
+}
+
+void TFOpenConf::Set_Lang() {
+  setWindowTitle(T(200));
+  L_SW_Desc->setText(T(201));
+  L_SW_Desc->adjustSize();
+  Label1->setText(T(202));
+  Label1->adjustSize();
+  Btn_OK->setText(T(203));
+  Btn_Cancel->setText(T(204));
+  ListBox1->setToolTip(T(205));
+  Btn_OK->setToolTip(T(206));
+  Btn_Cancel->setToolTip(T(207));
+}
+
+void TFOpenConf::Load_Existing_Configuration() {
+  ListBox1->clear();
+  ListBox1->addItems(listProjects(ws_));
+}
+
+void TFOpenConf::Search_Open_Conf() {
+  Name_Conf.clear();
+  const QString wanted = ws_.Project_Name.toUpper();
+  int found = -1;
+  for (int i = 0; i < ListBox1->count() && found < 0; ++i)
+    if (ListBox1->item(i)->text().toUpper() == wanted && !wanted.isEmpty()) found = i;
+  if (found < 0 && ListBox1->count() > 0) found = 0;
+  if (found >= 0) {
+    ListBox1->setCurrentRow(found);
+    Name_Conf = ListBox1->item(found)->text();
+  }
+}
+
+void TFOpenConf::showEvent(QShowEvent* e) {
+  Load_Existing_Configuration();
+  Search_Open_Conf();
+  DialogFrame::showEvent(e);
+  ListBox1->setFocus();
+}
+
+}  // namespace kv

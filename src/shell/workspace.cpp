@@ -1,0 +1,160 @@
+#include "shell/workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/xml.h"
+
+namespace kv {
+
+Workspace& workspace() {
+  static Workspace ws;
+  return ws;
+}
+
+bool Workspace::prepareFolders(const QString& exePath, QString* error) {
+  Exe_Path = QDir::cleanPath(exePath);
+  Master_Path = Exe_Path + QStringLiteral("/MASTER");
+  Projects_Path = Exe_Path + QStringLiteral("/PROJECTS");
+  Language_Path = Exe_Path + QStringLiteral("/LANGUAGE");
+  bool ok = true;
+  for (const QString& dir : {Master_Path, Projects_Path, Language_Path}) {
+    if (QFileInfo(dir).isDir()) continue;
+    if (!QDir().mkdir(dir)) {
+      ok = false;
+      if (error && error->isEmpty())
+        *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(dir));
+    }
+  }
+  return ok;
+}
+
+void Workspace::Set_Files() {
+  static const char* const kFiles[] = {
+      "ParGen.xml",           "MQTT_Set_Topic.xml",      "M_Bus.xml",
+      "ModbusM_SetAccess.xml", "ModbusTCPM_SetAccess.xml", "MQTT_Set_Access.xml",
+      "CAN_Rec_Frames.xml",   "CAN_Send_Frames.xml",     "SDO_Server_CANopen.xml",
+      "SDO_Client_CANopen.xml", "PDO_CANopen.xml",       "DNETM_Net.xml",
+      "DNETM_DefOff.xml",     "J1939_Rec_Frames.xml",    "J1939_Send_Frames.xml",
+      "NMEA_Rec_Frames.xml",  "NMEA_Send_Frames.xml",    "DMX_Default_Values.xml",
+      "KNX_SetAccess.xml",    "SNMP_Trap.xml",           "SNMP_Manager.xml",
+      "BACnet_Slave_SetAccess.xml", "DALI_Access.xml",   "DALI2_Access.xml",
+      "BACnet_Master_Access.xml"};
+  Step_Files.clear();
+  for (const char* f : kFiles) Step_Files << Project_Path + u'/' + QLatin1String(f);
+  ParGen_File = Step_Files[0];
+  MQTT_Set_Topic_File = Step_Files[1];
+  J1939_Rec_Frames_File = Step_Files[13];
+  J1939_Send_Frames_File = Step_Files[14];
+}
+
+QString Workspace::readSettings() {
+  Project_Name.clear();
+  Project_Path.clear();
+  Last_IP_Address = QStringLiteral("192.168.2.205");
+  Language_Name = QStringLiteral("English");
+  enable_internet = enable_update = enable_jump_field_tables = Double_Click_Auto_Size = false;
+
+  const QString path = settingsFile();
+  if (!QFileInfo::exists(path)) return {};
+  pugi::xml_document doc;
+  QString error;
+  if (!xml::load(doc, path, &error)) return error;  // read as a missing file
+
+  const pugi::xml_node root = xml::root(doc);
+  auto value = [&](const char* group, const char* key) -> std::optional<QString> {
+    const pugi::xml_node g = root.child(group);
+    if (!g) return std::nullopt;
+    return xml::childText(g, key);
+  };
+  auto flag = [&](const char* key) { return value("lastinternet", key).value_or(QString()) == u"1"; };
+
+  Project_Name = value("lastproj", "projectname").value_or(QString());
+  Last_IP_Address = value("lastipadd", "ipaddress").value_or(QStringLiteral("192.168.2.205"));
+  Language_Name = value("lastlang", "language").value_or(QStringLiteral("English"));
+  enable_internet = flag("enable_internet");
+  enable_update = flag("enable_update");
+  enable_jump_field_tables = flag("enable_jump_field_tables");
+  Double_Click_Auto_Size = flag("Double_Click_Auto_Size");
+  return {};
+}
+
+bool Workspace::Save_Setting(QString* error) const {
+  pugi::xml_document doc;
+  pugi::xml_node root = xml::beginDocument(doc, "Conf_Settings");
+  xml::appendTextElement(root.append_child("lastproj"), "projectname", Project_Name);
+  xml::appendTextElement(root.append_child("lastipadd"), "ipaddress", Last_IP_Address);
+  xml::appendTextElement(root.append_child("lastlang"), "language", Language_Name);
+  pugi::xml_node net = root.append_child("lastinternet");
+  auto bit = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+  xml::appendTextElement(net, "enable_internet", bit(enable_internet));
+  xml::appendTextElement(net, "enable_update", bit(enable_update));
+  xml::appendTextElement(net, "enable_jump_field_tables", bit(enable_jump_field_tables));
+  xml::appendTextElement(net, "Double_Click_Auto_Size", bit(Double_Click_Auto_Size));
+  return xml::save(doc, settingsFile(), error);
+}
+
+void Workspace::activateProject(const QString& name) {
+  // Only a plain folder name can name a project: a settings file naming "../x" activates nothing.
+  if (!name.isEmpty() && isPlainFolderName(name) && QFileInfo(Projects_Path + u'/' + name).isDir()) {
+    Project_Name = name;
+    Project_Path = Projects_Path + u'/' + name;
+  } else {
+    Project_Name.clear();
+    Project_Path.clear();
+  }
+  Set_Files();
+}
+
+void Workspace::clearProject() {
+  Project_Name.clear();
+  Project_Path.clear();
+  Set_Files();
+}
+
+bool isPlainFolderName(const QString& name) {
+  if (name.isEmpty() || name == u"." || name == u"..") return false;
+  if (name.endsWith(u'.') || name.endsWith(u' ')) return false;
+  for (QChar c : name) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7f) return false;
+    switch (u) {
+      case u'/': case u'\\': case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+NewProjectResult createProject(Workspace& ws, const QString& name, QString* error) {
+  if (name.isEmpty()) return NewProjectResult::Empty;
+  if (!isPlainFolderName(name)) return NewProjectResult::Invalid;
+  const QString path = ws.Projects_Path + u'/' + name;
+  // Compare as the file system does: on a case-insensitive one "Demo" exists when "DEMO" does;
+  // on a case-sensitive one we still refuse names that differ only in letter case, so that a
+  // project moves to Windows unharmed.
+  if (QFileInfo::exists(path)) return NewProjectResult::Exists;
+  for (const QString& other : QDir(ws.Projects_Path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+    if (other.compare(name, Qt::CaseInsensitive) == 0) return NewProjectResult::Exists;
+  if (!QDir().mkdir(path)) {
+    if (error) *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(path));
+    return NewProjectResult::Invalid;
+  }
+  if (!QDir().mkpath(path + QStringLiteral("/bin"))) {
+    if (error) *error = QStringLiteral("Cannot create the folder %1/bin").arg(QDir::toNativeSeparators(path));
+    QDir().rmdir(path);
+    return NewProjectResult::Invalid;
+  }
+  ws.Project_Name = name;
+  ws.Project_Path = path;
+  ws.Set_Files();
+  return NewProjectResult::Created;
+}
+
+QStringList listProjects(const Workspace& ws) {
+  return QDir(ws.Projects_Path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+}
+
+}  // namespace kv

@@ -1,0 +1,68 @@
+#pragma once
+// The workspace: the folder of the program with its settings file Kolvane.xml and the folders
+// MASTER, PROJECTS and LANGUAGE; the active project and the paths of its step files; the
+// switches every window reads.
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+struct Workspace {
+  // Folders (without a trailing separator).
+  QString Exe_Path, Master_Path, Projects_Path, Language_Path;
+
+  // The active project; both empty while no project is active.
+  QString Project_Name, Project_Path;
+
+  // Step files of this model, recomputed by Set_Files.
+  QString ParGen_File, MQTT_Set_Topic_File, J1939_Rec_Frames_File, J1939_Send_Frames_File;
+  // Every step file path, in the order Set_Files computes them (those of the other converter
+  // models of the family included; no window of this model opens them).
+  QStringList Step_Files;
+
+  QString Last_IP_Address = QStringLiteral("192.168.2.205");
+  QString Language_Name = QStringLiteral("English");
+  bool enable_internet = false;
+  bool enable_update = false;
+  bool enable_jump_field_tables = false;
+  bool Double_Click_Auto_Size = false;
+
+  bool projectActive() const { return !Project_Path.isEmpty(); }
+  QString settingsFile() const { return Exe_Path + QStringLiteral("/Kolvane.xml"); }
+
+  // Sets Exe_Path and the three folders below it, creating each that is missing. Returns false
+  // with the reason when a folder cannot be created.
+  bool prepareFolders(const QString& exePath, QString* error = nullptr);
+
+  // Recomputes every step file path from Project_Path.
+  void Set_Files();
+
+  // Reads Kolvane.xml: a missing file, group or key gives that value its default; a flag is on
+  // only for the exact text "1"; texts are taken as they stand. A file that is not well-formed
+  // counts as missing. Returns a description when the file existed but could not be used.
+  QString readSettings();
+  // Writes Kolvane.xml atomically. Returns false with the reason on failure.
+  bool Save_Setting(QString* error = nullptr) const;
+
+  // Makes `name` the active project when a folder of that name exists in PROJECTS; otherwise no
+  // project is active. Set_Files runs in both cases.
+  void activateProject(const QString& name);
+  void clearProject();
+};
+
+// The program's one workspace.
+Workspace& workspace();
+
+// Project names and folders.
+enum class NewProjectResult { Created, Empty, Exists, Invalid };
+// A project name must be one plain folder name: not empty, no path separators, no characters
+// that folder names may not hold on Windows or Linux, not "." or "..", not ending in a dot or a
+// blank.
+bool isPlainFolderName(const QString& name);
+// Creates the folder of a new project (with its bin folder) inside PROJECTS and makes it the
+// active project. `error` gets the system's reason when the folder cannot be created.
+NewProjectResult createProject(Workspace& ws, const QString& name, QString* error = nullptr);
+// Names of the folders inside PROJECTS, in the order the listing gives them.
+QStringList listProjects(const Workspace& ws);
+
+}  // namespace kv

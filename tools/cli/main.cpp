@@ -1,0 +1,31 @@
+// kolvane-cli: the configurator's work without windows.
+//   kolvane-cli texts [FILE]     the built-in English texts as a complete language file
+#include <cstdio>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "cli_commands.h"
+
+static int usage() {
+  std::fputs(
+      "usage: kolvane-cli <command> [arguments]\n"
+      "commands:\n"
+      "  texts [FILE]                  write the English text table as a language file\n"
+      "                                (to FILE, or to standard output)\n",
+      stderr);
+  return 2;
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) return usage();
+  const QString cmd = args[0];
+  const QStringList rest = args.mid(1);
+  for (const kv::cli::Command& c : kv::cli::commands())
+    if (cmd == QLatin1String(c.name)) return c.run(rest);
+  std::fprintf(stderr, "error: unknown command '%s'\n", cmd.toLocal8Bit().constData());
+  return usage();
+}
