@@ -11,6 +11,7 @@
 
 #include "common/messages.h"
 #include "common/ui/look.h"
+#include "common/ui/pictures.h"
 #include "compiler/compile_driver.h"
 #include "params/ui/pargen_window.h"
 #include "shell/build_info.h"
@@ -83,9 +84,9 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   look::styleGreyLabel(L_Name_Conf_L2, 11, false);
   L_Name_Conf_L2->move(87, 88);
 
-  Btn_Info = makeHeaderButton("Btn_Info", 516, QStyle::SP_MessageBoxInformation);
-  Btn_Opz = makeHeaderButton("Btn_Opz", 574, QStyle::SP_FileDialogDetailedView);
-  Btn_Close = makeHeaderButton("Btn_Close", 632, QStyle::SP_DialogCloseButton);
+  Btn_Info = makeHeaderButton("Btn_Info", 516, pictures::Picture::Info);
+  Btn_Opz = makeHeaderButton("Btn_Opz", 574, pictures::Picture::Options);
+  Btn_Close = makeHeaderButton("Btn_Close", 632, pictures::Picture::Close);
 
   LL_Update = new QLabel(this);
   LL_Update->setObjectName(QStringLiteral("LL_Update"));
@@ -114,13 +115,13 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   L_Torvel->move(565, 128 + kRowStep * 5);
   L_Torvel->installEventFilter(this);
 
-  Btn_New = makeStepButton("Btn_New", 80, kFirstRowTop, QStyle::SP_FileIcon);
-  Btn_Open = makeStepButton("Btn_Open", 258, kFirstRowTop, QStyle::SP_DirOpenIcon);
-  Btn_Prm_Gen = makeStepButton("Btn_Prm_Gen", 80, kFirstRowTop + kRowStep, QStyle::SP_FileDialogContentsView);
-  Btn_MQTT_Set_Topic = makeStepButton("Btn_MQTT_Set_Topic", 80, kFirstRowTop + 2 * kRowStep, QStyle::SP_DriveNetIcon);
-  Btn_CAN_Rec_Frame = makeStepButton("Btn_CAN_Rec_Frame", 80, kFirstRowTop + 3 * kRowStep, QStyle::SP_ArrowDown);
-  Btn_CAN_Send_Frame = makeStepButton("Btn_CAN_Send_Frame", 80, kFirstRowTop + 4 * kRowStep, QStyle::SP_ArrowUp);
-  Btn_CreateBin = makeStepButton("Btn_CreateBin", 80, kCreateBinTop, QStyle::SP_BrowserReload);
+  Btn_New = makeStepButton("Btn_New", 80, kFirstRowTop, pictures::Picture::NewProject);
+  Btn_Open = makeStepButton("Btn_Open", 258, kFirstRowTop, pictures::Picture::OpenProject);
+  Btn_Prm_Gen = makeStepButton("Btn_Prm_Gen", 80, kFirstRowTop + kRowStep, pictures::Picture::Parameters);
+  Btn_MQTT_Set_Topic = makeStepButton("Btn_MQTT_Set_Topic", 80, kFirstRowTop + 2 * kRowStep, pictures::Picture::Topics);
+  Btn_CAN_Rec_Frame = makeStepButton("Btn_CAN_Rec_Frame", 80, kFirstRowTop + 3 * kRowStep, pictures::Picture::Receive);
+  Btn_CAN_Send_Frame = makeStepButton("Btn_CAN_Send_Frame", 80, kFirstRowTop + 4 * kRowStep, pictures::Picture::Send);
+  Btn_CreateBin = makeStepButton("Btn_CreateBin", 80, kCreateBinTop, pictures::Picture::Update);
 
   Shape1 = new QFrame(this);
   Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -160,11 +161,11 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   ws_.Set_Files();
 }
 
-QPushButton* TFKolvanoFirmWare::makeStepButton(const char* name, int left, int top, QStyle::StandardPixmap pic) {
+QPushButton* TFKolvanoFirmWare::makeStepButton(const char* name, int left, int top, pictures::Picture pic) {
   auto* b = new QPushButton(this);
   b->setObjectName(QLatin1String(name));
   b->setGeometry(left, top, 170, 36);
-  b->setIcon(style()->standardIcon(pic));
+  b->setIcon(pictures::icon(pic));
   b->setIconSize(QSize(24, 24));
   b->setStyleSheet(buttonStyle(look::hoverYellow()));
   b->setCursor(Qt::PointingHandCursor);
@@ -172,11 +173,11 @@ QPushButton* TFKolvanoFirmWare::makeStepButton(const char* name, int left, int t
   return b;
 }
 
-QPushButton* TFKolvanoFirmWare::makeHeaderButton(const char* name, int left, QStyle::StandardPixmap pic) {
+QPushButton* TFKolvanoFirmWare::makeHeaderButton(const char* name, int left, pictures::Picture pic) {
   auto* b = new QPushButton(this);
   b->setObjectName(QLatin1String(name));
   b->setGeometry(left, 8, 50, 50);
-  b->setIcon(style()->standardIcon(pic));
+  b->setIcon(pictures::icon(pic));
   b->setIconSize(QSize(32, 32));
   b->setStyleSheet(buttonStyle(look::hoverSkyBlue()) +
                    QStringLiteral("QPushButton { text-align: center; padding-left: 0; }"));

@@ -3,10 +3,10 @@
 // step dispatch.
 #include <functional>
 
-#include <QStyle>
 #include <QWidget>
 
 #include "common/ui/language_aware.h"
+#include "common/ui/pictures.h"
 
 class QDialog;
 class QFrame;
@@ -90,8 +90,8 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   void showEvent(QShowEvent* e) override;
 
  private:
-  QPushButton* makeStepButton(const char* name, int left, int top, QStyle::StandardPixmap pic);
-  QPushButton* makeHeaderButton(const char* name, int left, QStyle::StandardPixmap pic);
+  QPushButton* makeStepButton(const char* name, int left, int top, pictures::Picture pic);
+  QPushButton* makeHeaderButton(const char* name, int left, pictures::Picture pic);
   void showProjectLabels();
   void FormClose();
 

@@ -1,0 +1,167 @@
+#include "common/ui/pictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cmath>
+
+namespace kv::pictures {
+
+namespace {
+
+const QColor kInk(0x3C, 0x4A, 0x5C);
+const QColor kBlue(0x2F, 0x7D, 0xC8);
+const QColor kGreen(0x3A, 0x9A, 0x4A);
+const QColor kOrange(0xE0, 0x7A, 0x10);
+const QColor kPaper(0xFF, 0xFF, 0xFF);
+
+void document(QPainter& p) {
+  QPainterPath page;
+  page.moveTo(7, 3);
+  page.lineTo(19, 3);
+  page.lineTo(25, 9);
+  page.lineTo(25, 29);
+  page.lineTo(7, 29);
+  page.closeSubpath();
+  p.setPen(QPen(kInk, 1.5));
+  p.setBrush(kPaper);
+  p.drawPath(page);
+  p.drawLine(QPointF(19, 3), QPointF(19, 9));
+  p.drawLine(QPointF(19, 9), QPointF(25, 9));
+}
+
+void arrow(QPainter& p, bool down, const QColor& c) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  QPolygonF a;
+  if (down) a << QPointF(13, 3) << QPointF(19, 3) << QPointF(19, 14) << QPointF(24, 14) << QPointF(16, 23)
+              << QPointF(8, 14) << QPointF(13, 14);
+  else a << QPointF(13, 23) << QPointF(19, 23) << QPointF(19, 12) << QPointF(24, 12) << QPointF(16, 3)
+         << QPointF(8, 12) << QPointF(13, 12);
+  p.drawPolygon(a);
+  p.setPen(QPen(kInk, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(5, 28), QPointF(27, 28));
+}
+
+void draw(QPainter& p, Picture pic) {
+  switch (pic) {
+    case Picture::NewProject:
+      document(p);
+      p.setPen(QPen(kGreen, 3));
+      p.drawLine(QPointF(16, 13), QPointF(16, 24));
+      p.drawLine(QPointF(10.5, 18.5), QPointF(21.5, 18.5));
+      break;
+    case Picture::OpenProject: {
+      p.setPen(QPen(kInk, 1.5));
+      p.setBrush(QColor(0xF2, 0xC2, 0x4B));
+      QPainterPath back;
+      back.moveTo(3, 8);
+      back.lineTo(12, 8);
+      back.lineTo(14, 11);
+      back.lineTo(27, 11);
+      back.lineTo(27, 27);
+      back.lineTo(3, 27);
+      back.closeSubpath();
+      p.drawPath(back);
+      p.setBrush(QColor(0xF8, 0xD8, 0x7A));
+      QPolygonF front;
+      front << QPointF(3, 27) << QPointF(8, 15) << QPointF(30, 15) << QPointF(27, 27);
+      p.drawPolygon(front);
+      break;
+    }
+    case Picture::Parameters:
+      p.setPen(QPen(kInk, 2));
+      for (int i = 0; i < 3; ++i) p.drawLine(QPointF(5, 8 + 8 * i), QPointF(27, 8 + 8 * i));
+      p.setBrush(kBlue);
+      p.setPen(QPen(kInk, 1.5));
+      p.drawEllipse(QPointF(11, 8), 3.5, 3.5);
+      p.drawEllipse(QPointF(21, 16), 3.5, 3.5);
+      p.drawEllipse(QPointF(14, 24), 3.5, 3.5);
+      break;
+    case Picture::Topics:
+      p.setPen(Qt::NoPen);
+      p.setBrush(kOrange);
+      p.drawEllipse(QPointF(8, 24), 3.5, 3.5);
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(kOrange, 3, Qt::SolidLine, Qt::RoundCap));
+      p.drawArc(QRectF(-2, 14, 20, 20), 0, 90 * 16);
+      p.drawArc(QRectF(-10, 6, 36, 36), 0, 90 * 16);
+      p.drawArc(QRectF(-18, -2, 52, 52), 0, 90 * 16);
+      break;
+    case Picture::Receive:
+      arrow(p, true, kGreen);
+      break;
+    case Picture::Send:
+      arrow(p, false, kBlue);
+      break;
+    case Picture::Update: {
+      p.setPen(QPen(kInk, 1.5));
+      p.setBrush(QColor(0x50, 0x5A, 0x66));
+      p.drawRoundedRect(QRectF(8, 8, 16, 16), 2, 2);
+      for (int i = 0; i < 3; ++i) {
+        const double x = 11 + 5 * i;
+        p.drawLine(QPointF(x, 4), QPointF(x, 8));
+        p.drawLine(QPointF(x, 24), QPointF(x, 28));
+        p.drawLine(QPointF(4, x), QPointF(8, x));
+        p.drawLine(QPointF(24, x), QPointF(28, x));
+      }
+      p.setPen(Qt::NoPen);
+      p.setBrush(kOrange);
+      QPolygonF a;
+      a << QPointF(14, 21) << QPointF(18, 21) << QPointF(18, 16) << QPointF(21, 16) << QPointF(16, 11)
+        << QPointF(11, 16) << QPointF(14, 16);
+      p.drawPolygon(a);
+      break;
+    }
+    case Picture::Info:
+      p.setPen(QPen(kBlue, 2.5));
+      p.setBrush(kPaper);
+      p.drawEllipse(QPointF(16, 16), 12.5, 12.5);
+      p.setPen(Qt::NoPen);
+      p.setBrush(kBlue);
+      p.drawEllipse(QPointF(16, 9.5), 2.2, 2.2);
+      p.drawRoundedRect(QRectF(14, 13.5, 4, 11), 1, 1);
+      break;
+    case Picture::Options: {
+      p.setPen(Qt::NoPen);
+      p.setBrush(kInk);
+      QPainterPath gear;
+      for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(16, 16);
+        p.rotate(45.0 * i);
+        p.drawRect(QRectF(-2.5, -14, 5, 6));
+        p.restore();
+      }
+      p.drawEllipse(QPointF(16, 16), 10, 10);
+      p.setBrush(kPaper);
+      p.drawEllipse(QPointF(16, 16), 4, 4);
+      break;
+    }
+    case Picture::Close:
+      p.setPen(QPen(QColor(0xC0, 0x30, 0x30), 4, Qt::SolidLine, Qt::RoundCap));
+      p.drawLine(QPointF(8, 8), QPointF(24, 24));
+      p.drawLine(QPointF(24, 8), QPointF(8, 24));
+      break;
+  }
+}
+
+}  // namespace
+
+QIcon icon(Picture pic, int size) {
+  QIcon result;
+  for (int scale : {1, 2}) {
+    QPixmap pm(size * scale, size * scale);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size * scale / 32.0, size * scale / 32.0);
+    draw(p, pic);
+    p.end();
+    result.addPixmap(pm);
+  }
+  return result;
+}
+
+}  // namespace kv::pictures
