@@ -1,0 +1,37 @@
+#include "shell/ui/application.h"
+
+#include "params/ui/pargen_window.h"
+#include "shell/ui/about_window.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/options_window.h"
+#include "shell/ui/project_windows.h"
+#include "shell/workspace.h"
+#include "tables/ui/receive_window.h"
+#include "tables/ui/send_window.h"
+#include "tables/ui/template_window.h"
+#include "tables/ui/topic_window.h"
+#include "update/ui/boot_window.h"
+
+namespace kv {
+
+ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, const QString& exePath)
+    : main_(std::make_unique<TFKolvanoFirmWare>(ws, exePath)) {
+  TFKolvanoFirmWare* m = main_.get();
+  TFKolvanoFirmWare::Windows w;
+  // The other windows are children of the main window and live as long as it does.
+  w.parGen = new TFParGen(m);
+  w.newProject = new TFNew_Project(ws, m);
+  w.openConf = new TFOpenConf(ws, m);
+  w.about = new TFAbout(m);
+  w.options = new TFSoftOptions(m);
+  w.topics = new TFMQTT_Set_Topic(m);
+  w.boot = new TFBoot(m);
+  w.topicTemplate = new TFTopicTemplate(m);
+  w.receive = new TFReceiveJ1939(m);
+  w.send = new TFTransmitJ1939(m);
+  m->setWindows(w);
+}
+
+ConfiguratorWindows::~ConfiguratorWindows() = default;
+
+}  // namespace kv

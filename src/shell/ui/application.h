@@ -1,0 +1,23 @@
+#pragma once
+// Start-up: every window of the configurator, created once in start-up order, the main window
+// first (its creation prepares the workspace, reads the settings and builds the text table).
+#include <memory>
+
+#include <QString>
+
+namespace kv {
+
+struct Workspace;
+class TFKolvanoFirmWare;
+
+class ConfiguratorWindows {
+ public:
+  ConfiguratorWindows(Workspace& ws, const QString& exePath);
+  ~ConfiguratorWindows();
+  TFKolvanoFirmWare& mainWindow() { return *main_; }
+
+ private:
+  std::unique_ptr<TFKolvanoFirmWare> main_;
+};
+
+}  // namespace kv
