@@ -1,0 +1,75 @@
+#include "params/param_checks.h"
+
+#include "common/intreader.h"
+#include "shell/texts.h"
+
+namespace kv {
+
+namespace {
+
+// Adds the tests of four consecutive keys (an address, part 1 to part 4) with consecutive texts.
+void address(std::vector<ParamRangeCheck>& out, int step, int firstKey, int firstText) {
+  for (int part = 0; part < 4; ++part) out.push_back({step, firstKey + part, 0, 255, firstText + part});
+}
+
+CheckFailure failureOf(const ParamRangeCheck& c) {
+  CheckFailure f;
+  f.textIndex = c.textIndex;
+  f.message = T(c.textIndex);
+  return f;
+}
+
+bool fails(const ParamSet& p, const ParamRangeCheck& c) {
+  const qint64 v = readIntOr(p.text(c.key), -1);
+  return v < c.min || v > c.max;
+}
+
+}  // namespace
+
+std::vector<ParamRangeCheck> applicableParameterChecks(const ParamSet& p) {
+  std::vector<ParamRangeCheck> out;
+  // 1: DNS, only when it is enabled.
+  if (p.flag(pk::Eth_Conn_Enable_DNS)) {
+    address(out, 1, pk::Eth_Conn_Primary_DNS1, 5179);
+    address(out, 1, pk::Eth_Conn_Secondary_DNS1, 5183);
+  }
+  // 2, 3: the cable address and mask always, the gateway when it is enabled.
+  address(out, 2, pk::Ethernet_IP1, 576);
+  address(out, 2, pk::Ethernet_SM1, 580);
+  if (p.flag(pk::Ethernet_EN_GAT)) address(out, 3, pk::Ethernet_GAT1, 584);
+  // 4: the Wi-Fi block by mode, whatever the connection type (the values are sent in any case).
+  const bool accessPoint = p.index(pk::WiFi_Type) == 0;
+  if (!accessPoint && !p.flag(pk::Eth_Conn_DHCP_WiFi)) {
+    address(out, 4, pk::WiFi_IP1, 5208);
+    address(out, 4, pk::WiFi_SM1, 5212);
+    if (p.flag(pk::WiFi_EN_Gateway)) address(out, 4, pk::WiFi_GAT1, 5216);
+  } else if (accessPoint) {
+    address(out, 4, pk::WiFi_IP1, 5187);
+    address(out, 4, pk::WiFi_SM1, 5191);
+    if (p.flag(pk::WiFi_EN_Gateway)) address(out, 4, pk::WiFi_GAT1, 5195);
+    if (p.flag(pk::WiFi_EN_DHCP)) {
+      address(out, 4, pk::WiFi_DHCP_First_IP1, 5199);
+      address(out, 4, pk::WiFi_DHCP_SM1, 5203);
+      out.push_back({4, pk::WiFi_Lease_Time, 1, 99999999, 5207});
+    }
+  }
+  out.push_back({5, pk::NTP_Poll_Time, 0, 10000000, 618});
+  out.push_back({6, pk::J1939_TIMEOUT, 0, 100000, 1851});
+  out.push_back({7, pk::J1939_Device_ID, 0, 255, 1852});
+  return out;
+}
+
+std::optional<CheckFailure> checkParameters(const ParamSet& p) {
+  for (const ParamRangeCheck& c : applicableParameterChecks(p))
+    if (fails(p, c)) return failureOf(c);
+  return std::nullopt;
+}
+
+std::vector<CheckFailure> allParameterFailures(const ParamSet& p) {
+  std::vector<CheckFailure> out;
+  for (const ParamRangeCheck& c : applicableParameterChecks(p))
+    if (fails(p, c)) out.push_back(failureOf(c));
+  return out;
+}
+
+}  // namespace kv
