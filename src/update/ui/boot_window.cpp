@@ -1,13 +1,245 @@
 #include "update/ui/boot_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "common/messages.h"
+#include "common/ui/look.h"
+#include "shell/build_info.h"
+#include "shell/texts.h"
+#include "shell/workspace.h"
+#include "update/echo_client.h"
+#include "update/ip_address.h"
+#include "update/update_job.h"
+#include "update/ui/updater_progress.h"
+
 namespace kv {
+
+namespace {
+constexpr int kClientWidth = 449;
+constexpr int kTitleHeight = 69;
+constexpr int kButtonsHeight = 40;
+constexpr int kAddressHeight = 72;
+constexpr int kOptionsHeight = 96;
+
+QWidget* makePanel(QWidget* parent, const char* name) {
+  auto* p = new QWidget(parent);
+  p->setObjectName(QLatin1String(name));
+  p->hide();
+  return p;
+}
+}  // namespace
 
 TFBoot::TFBoot(QWidget* parent) : DialogFrame(parent) {
   setObjectName(QStringLiteral("TFBoot"));
-  resize(460, 300);
+  makeEchoClient = [] { return makeSystemEchoClient(); };
+  makePingClock = [this] {
+    PingClock c = PingClock::system();
+    c.stopRequested = [this] { return stopRequested_; };
+    return c;
+  };
+
+  P_Address = makePanel(P_Content, "P_Address");
+  L_IP_Address = new QLabel(P_Address);
+  L_IP_Address->setObjectName(QStringLiteral("L_IP_Address"));
+  L_IP_Address->setGeometry(16, 10, 417, 20);
+  static const char* const kNames[4] = {"E_IP1", "E_IP2", "E_IP3", "E_IP4"};
+  for (int i = 0; i < 4; ++i) {
+    E_IP[i] = new QLineEdit(QStringLiteral("0"), P_Address);
+    E_IP[i]->setObjectName(QLatin1String(kNames[i]));
+    E_IP[i]->setGeometry(16 + i * 64, 36, 48, 24);
+    E_IP[i]->setAlignment(Qt::AlignCenter);
+    E_IP[i]->installEventFilter(this);
+    if (i < 3) {
+      auto* dot = new QLabel(QStringLiteral("."), P_Address);
+      dot->setGeometry(16 + i * 64 + 52, 36, 8, 24);
+      dot->setAlignment(Qt::AlignCenter);
+    }
+  }
+
+  // The device-search and serial-port panels belong to other transports; this model never shows
+  // them.
+  P_Search = makePanel(P_Content, "P_Search");
+  P_Serial = makePanel(P_Content, "P_Serial");
+
+  P_Options = makePanel(P_Content, "P_Options");
+  L_Update_Option = new QLabel(P_Options);
+  L_Update_Option->setObjectName(QStringLiteral("L_Update_Option"));
+  L_Update_Option->setGeometry(16, 8, 417, 20);
+  CB_Update_Options = new QComboBox(P_Options);
+  CB_Update_Options->setObjectName(QStringLiteral("CB_Update_Options"));
+  CB_Update_Options->setGeometry(16, 32, 260, 24);
+  CB_Update_Option_Read_Back = new QCheckBox(P_Options);
+  CB_Update_Option_Read_Back->setObjectName(QStringLiteral("CB_Update_Option_Read_Back"));
+  CB_Update_Option_Read_Back->setGeometry(16, 64, 417, 22);
+
+  // The update button takes the place of OK; it does not close the window.
+  Btn_OK->hide();
+  Btn_Update = new QPushButton(P_Buttons);
+  Btn_Update->setObjectName(QStringLiteral("Btn_Update"));
+  Btn_Update->setFixedSize(Btn_OK->size());
+  Btn_Update->setDefault(true);
+  connect(Btn_Update, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
+
+  setFixedSize(kClientWidth, kTitleHeight + kAddressHeight + kOptionsHeight + kButtonsHeight);
   Set_Lang();
 }
 
-void TFBoot::Set_Lang() {}
+void TFBoot::Set_Lang() {
+  setWindowTitle(T(1002));
+  L_SW_Desc->setText(T(1003));
+  L_IP_Address->setText(T(1006));
+  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(T(1021 + i));
+  L_Update_Option->setText(T(1014));
+  CB_Update_Options->clear();
+  CB_Update_Options->addItems({T(1015), T(1016), T(1017)});
+  CB_Update_Options->setCurrentIndex(0);
+  CB_Update_Options->setToolTip(T(1032));
+  CB_Update_Option_Read_Back->setText(T(1018));
+  CB_Update_Option_Read_Back->setToolTip(T(1033));
+  Btn_Cancel->setText(T(1019));
+  Btn_Cancel->setToolTip(T(1034));
+  Btn_Update->setText(T(1020));
+  Btn_Update->setToolTip(T(1035));
+}
+
+void TFBoot::showEvent(QShowEvent* e) {
+  DialogFrame::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TFBoot::FormShow() {
+  Set_Lang();
+  L_SW_Code->setText(SW_Code);
+  stopRequested_ = false;
+  for (QWidget* p : {P_Address, P_Search, P_Options, P_Serial}) p->hide();
+  P_Address->setGeometry(0, 0, kClientWidth, kAddressHeight);
+  P_Options->setGeometry(0, kAddressHeight, kClientWidth, kOptionsHeight);
+  P_Address->show();
+  P_Options->show();
+  setFixedSize(kClientWidth, kTitleHeight + kAddressHeight + kOptionsHeight + kButtonsHeight);
+
+  QWidget* order[] = {E_IP1, E_IP2, E_IP3, E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
+                      Btn_Update, Btn_Cancel};
+  for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  if (const auto parts = addressParts(workspace().Last_IP_Address))
+    for (int i = 0; i < 4; ++i) E_IP[i]->setText((*parts)[i]);
+  CB_Update_Options->setCurrentIndex(Update_Option);
+  CB_Update_Option_Read_Back->setChecked(Read_Back);
+  E_IP1->setFocus();
+}
+
+bool TFBoot::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->text() == QLatin1String(".")) {
+    for (int i = 0; i < 3; ++i) {
+      if (o != E_IP[i]) continue;
+      QLineEdit* next = E_IP[i + 1];
+      if (next->isEnabled() && next->isVisible() && next->focusPolicy() != Qt::NoFocus) {
+        next->setFocus(Qt::TabFocusReason);
+        next->selectAll();
+      }
+    }
+    return o == E_IP1 || o == E_IP2 || o == E_IP3 || o == E_IP4;  // the "." itself is swallowed
+  }
+  return DialogFrame::eventFilter(o, e);
+}
+
+QString TFBoot::typedAddress() const {
+  return joinOctets({E_IP1->text(), E_IP2->text(), E_IP3->text(), E_IP4->text()});
+}
+
+bool TFBoot::Send_Ping() {
+  ping_res = PingNoReply;
+  lastPing = {};
+  std::unique_ptr<EchoClient> client = makeEchoClient();
+  lastPing = sendPing(*client, typedAddress(), makePingClock(), pingTiming);
+  ping_res = lastPing.pingRes;
+  return lastPing.reachable;
+}
+
+void TFBoot::reject() {
+  // Closing the window during the check ends the check quietly.
+  if (busy_) stopRequested_ = true;
+  DialogFrame::reject();
+}
+
+void TFBoot::Btn_UpdateClick() {
+  if (busy_) return;
+  busy_ = true;
+  stopRequested_ = false;
+  Btn_Update->setEnabled(false);
+  const bool reachable = Send_Ping();
+  if (reachable) {
+    runUpdateSequence();
+  } else if (lastPing.failure == PingOutcome::Failure::Stopped) {
+    // the user left the window
+  } else if (lastPing.failure == PingOutcome::Failure::NotPermitted) {
+    messages().error(T(1046).arg(lastPing.error));
+  } else if (ping_res == PingReplyEmpty) {
+    messages().warning(T(1036));
+  } else {
+    messages().error(T(1037));
+  }
+  Btn_Update->setEnabled(true);
+  busy_ = false;
+}
+
+void TFBoot::runUpdateSequence() {
+  Workspace& ws = workspace();
+  ws.Last_IP_Address = typedAddress();
+  Update_Option = CB_Update_Options->currentIndex();
+  Read_Back = CB_Update_Option_Read_Back->isChecked();
+
+  UpdateJobInput job;
+  job.octets = {E_IP1->text(), E_IP2->text(), E_IP3->text(), E_IP4->text()};
+  job.option = Update_Option;
+  job.readBack = Read_Back;
+  job.workspaceFolder = ws.Exe_Path;
+  job.projectFolder = ws.Project_Path;
+  QString error;
+  if (!Compile_XML_Parameter_New_Boot(job, &error)) {
+    messages().error(error);
+    return;
+  }
+  runUpdater();
+}
+
+void TFBoot::runUpdater() {
+  const QString program = updaterProgramPath(workspace().Exe_Path);
+  UpdaterProgress progress(this);
+  progress.begin();
+  ProgramWait wait;
+  wait.limitMs = updaterLimitMs;
+  wait.tick = [&progress](qint64 elapsedMs, const QStringList& lines) {
+    progress.update(elapsedMs, lines);
+  };
+  lastRun = Start_Program(program, {}, false, wait);
+  progress.end();
+
+  switch (lastRun.state) {
+    case ProgramOutcome::State::NotStarted:
+      messages().error(T(1042).arg(program, lastRun.error));
+      break;
+    case ProgramOutcome::State::TimedOut:
+      messages().warning(T(1045).arg(updaterLimitMs / 1000));
+      break;
+    case ProgramOutcome::State::Finished:
+      if (lastRun.crashed) {
+        messages().error(T(1047));
+      } else if (lastRun.exitCode == 0) {
+        messages().information(T(1043));
+      } else {
+        messages().error(T(1044).arg(updaterFailure(lastRun.output)));
+      }
+      break;
+  }
+}
 
 }  // namespace kv
