@@ -23,7 +23,8 @@ ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, const QString& exePath)
   w.newProject = new TFNew_Project(ws, m);
   w.openConf = new TFOpenConf(ws, m);
   w.about = new TFAbout(m);
-  w.options = new TFSoftOptions(m);
+  w.options = new TFSoftOptions(ws, m);
+  w.options->Change_Language = [m] { m->Change_Language(); };
   w.topics = new TFMQTT_Set_Topic(m);
   w.boot = new TFBoot(m);
   w.topicTemplate = new TFTopicTemplate(m);

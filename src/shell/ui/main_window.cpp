@@ -17,6 +17,7 @@
 #include "shell/build_info.h"
 #include "shell/language.h"
 #include "shell/texts.h"
+#include "shell/version_check.h"
 #include "shell/ui/about_window.h"
 #include "shell/ui/options_window.h"
 #include "shell/ui/project_windows.h"
@@ -143,6 +144,20 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
   Timer_Update->setInterval(60000);
   connect(Timer_Update, &QTimer::timeout, this, &TFKolvanoFirmWare::updateCheckDue);
+  Update_Check = new VersionCheck(this);
+  connect(this, &TFKolvanoFirmWare::updateCheckDue, this, &TFKolvanoFirmWare::Timer_UpdateTimer);
+  connect(Update_Check, &VersionCheck::finished, this, [this](bool newer) {
+    if (newer) {
+      Update_Link = downloadPageUrl(Update_Check->server);
+      LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(19).toHtmlEscaped()));
+      LL_Update->show();
+    } else {
+      Update_Link.clear();
+      LL_Update->hide();
+    }
+    Timer_Update->setInterval(7200000);
+    applyTimerRule();
+  });
   applyTimerRule();
   // 7. Captions.
   setWindowTitle(Main_Title);
@@ -237,6 +252,11 @@ void TFKolvanoFirmWare::applyTimerRule() {
   } else {
     Timer_Update->stop();
   }
+}
+
+void TFKolvanoFirmWare::Timer_UpdateTimer() {
+  Timer_Update->stop();
+  Update_Check->Check_Version();
 }
 
 void TFKolvanoFirmWare::Btn_Click(QPushButton* b) {

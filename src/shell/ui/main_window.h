@@ -27,6 +27,7 @@ class TFBoot;
 class TFTopicTemplate;
 class TFReceiveJ1939;
 class TFTransmitJ1939;
+class VersionCheck;
 
 class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   Q_OBJECT
@@ -79,6 +80,10 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   QTimer* Timer_Update;
   // Where LL_Update leads; set by the version check.
   QString Update_Link;
+  // The periodic version check: each tick stops the timer and asks in the background; the
+  // answer shows or hides LL_Update and sets the timer again, two hours on.
+  VersionCheck* Update_Check = nullptr;
+  void Timer_UpdateTimer();
 
  signals:
   // Emitted by Timer_Update (the version check hooks in here).
