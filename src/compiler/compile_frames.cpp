@@ -1,0 +1,115 @@
+// The frame step: the J1939 receive and send files into the two frame tables and their counters.
+#include <QFileInfo>
+
+#include "common/xml.h"
+#include "compiler/compile_text.h"
+#include "compiler/compiler.h"
+
+namespace kv {
+
+using namespace compile;
+
+namespace {
+
+// The rows of a frame file: the child elements of its root, at most one table's worth.
+bool loadRows(const QString& path, const char* tableName, pugi::xml_document& doc,
+              std::vector<pugi::xml_node>* rows, QString* error) {
+  if (!xml::load(doc, path, error)) return false;
+  rows->clear();
+  for (pugi::xml_node n = xml::root(doc).first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_element) rows->push_back(n);
+  if (rows->size() > size_t(kFrameTableRecords)) {
+    if (error)
+      *error = QStringLiteral("%1 holds %2 rows, but the %3 table takes at most %4 frames.")
+                   .arg(QFileInfo(path).fileName())
+                   .arg(rows->size())
+                   .arg(QLatin1String(tableName))
+                   .arg(kFrameTableRecords);
+    return false;
+  }
+  return true;
+}
+
+bool exactlyY(std::optional<std::string_view> v) { return v && *v == "Y"; }
+bool upperY(std::optional<std::string_view> v) { return v && upperEquals(*v, "Y"); }
+
+// A strict number: nothing when the attribute is missing or not a number.
+std::optional<uint32_t> strict(pugi::xml_node row, const char* name) {
+  auto v = attr(row, name);
+  if (!v) return std::nullopt;
+  auto n = readInt(*v);
+  if (!n) return std::nullopt;
+  return uint32_t(*n);
+}
+
+}  // namespace
+
+bool ConfigurationCompiler::Compile_Frames(QString* error) {
+  param.setU32(pb::Rx_Table_Add, kRxTableDeviceAddress);
+  param.setU32(pb::Tx_Table_Add, kTxTableDeviceAddress);
+
+  uint32_t rxOffset = 0, rxCount = 0;
+  if (projectFileExists(files.J1939_Rec_Frames_File)) {
+    pugi::xml_document doc;
+    std::vector<pugi::xml_node> rows;
+    if (!loadRows(files.J1939_Rec_Frames_File, "receive", doc, &rows, error)) return false;
+    const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const pugi::xml_node row = rows[r];
+      TJ1939_Frame& f = frames.rx[r];
+      uint32_t v = uint32_t(numberOr(attr(row, "DP"), 0));
+      v = uint32_t(numberOr(attr(row, "PGN"), 0)) + v * 65536u;
+      v = peerToPeer ? v * 256u : uint32_t(numberOr(attr(row, "SA"), 0)) + v * 256u;
+      f.ID = v;
+      f.Send_Timer = 0;
+      f.Timeout = exactlyY(attr(row, "Delete")) ? deleteTimeoutMs : 0;
+      f.TP = exactlyY(attr(row, "TP")) ? 1 : 0;
+      f.Data_Offset = uint16_t(rxOffset);
+      f.TP_Start = uint16_t(numberOr(attr(row, "TP_Start"), 0));
+      f.TP_NByte = uint16_t(numberOr(attr(row, "TP_NByte"), 8));
+      if (upperY(attr(row, "OnRequest"))) f.Frame_Flags |= frame_flags::Rx_On_Request;
+      f.OnReq_Time = uint32_t(numberOr(attr(row, "OnReq_Time"), 0));
+      rxOffset += f.TP_NByte;
+    }
+    rxCount = uint32_t(rows.size());
+  }
+  param.setU32(pb::Rx_Data_Size, rxOffset);
+  param.setU32(pb::Rx_Frame_Count, rxCount);
+
+  uint32_t txOffset = 0, txCount = 0;
+  if (projectFileExists(files.J1939_Send_Frames_File)) {
+    pugi::xml_document doc;
+    std::vector<pugi::xml_node> rows;
+    if (!loadRows(files.J1939_Send_Frames_File, "send", doc, &rows, error)) return false;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const pugi::xml_node row = rows[r];
+      TJ1939_Frame& f = frames.tx[r];
+      uint32_t v = 0;
+      if (auto p = strict(row, "Priority")) v += *p;
+      v = strict(row, "DP").value_or(0) + v * 4u;
+      v = strict(row, "PGN").value_or(0) + v * 65536u;
+      v = strict(row, "SA").value_or(0) + v * 256u;
+      f.ID = v;
+      f.Send_Timer = 0;
+      f.Frame_Flags = frame_flags::Tx_Always;
+      if (upperY(attr(row, "On_Request"))) f.Frame_Flags |= frame_flags::Tx_On_Request;
+      if (upperY(attr(row, "On_Data_Change"))) f.Frame_Flags |= frame_flags::Tx_On_Data_Change;
+      if (upperY(attr(row, "On_Timer"))) {
+        f.Frame_Flags |= frame_flags::Tx_On_Timer;
+        f.Send_Timer = strict(row, "SendTimer").value_or(0);
+      }
+      const int32_t n = numberOr(attr(row, "TP_NByte"), 8);
+      f.TP = n > 8 ? 1 : 0;
+      f.Data_Offset = uint16_t(txOffset);
+      f.TP_Start = 0;
+      f.TP_NByte = uint16_t(n);
+      txOffset += uint32_t(n);
+    }
+    txCount = uint32_t(rows.size());
+  }
+  param.setU32(pb::Tx_Data_Size, txOffset);
+  param.setU32(pb::Tx_Frame_Count, txCount);
+  return true;
+}
+
+}  // namespace kv

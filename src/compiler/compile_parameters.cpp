@@ -1,0 +1,269 @@
+// The parameter step: ParGen.xml into the parameter block, the connection part of the MQTT record
+// set and the J1939 delete time-out.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "common/xml.h"
+#include "compiler/compile_text.h"
+#include "compiler/compiler.h"
+
+namespace kv {
+
+using namespace compile;
+
+namespace {
+
+// The keys of ParGen.xml: child elements of the root, found by name; the value is the text.
+struct ParGenReader {
+  pugi::xml_node root;
+
+  std::optional<std::string_view> value(const char* key) const {
+    pugi::xml_node n = root.child(key);
+    if (!n) return std::nullopt;
+    return std::string_view(n.child_value());
+  }
+  uint32_t number(const char* key, int32_t fallback) const { return uint32_t(numberOr(value(key), fallback)); }
+  bool flag(const char* key) const {
+    auto v = value(key);
+    return v && *v == "1";
+  }
+  QString text(const char* key) const {
+    auto v = value(key);
+    return v ? qstr(*v) : QString();
+  }
+  QByteArray areaValue(const char* key) const {
+    auto v = value(key);
+    return v ? areaText(*v) : QByteArray();
+  }
+};
+
+// One byte per UTF-16 code unit, its low 8 bits, at most `maxUnits` of them.
+void putBlockText(ParamBlock& block, int offset, const QString& text, int maxUnits) {
+  const int n = std::min<int>(int(text.size()), maxUnits);
+  for (int i = 0; i < n; ++i) block.bytes[size_t(offset + i)] = uint8_t(text[i].unicode() & 0xFF);
+}
+
+uint32_t bitRate(int32_t index) {
+  static const uint32_t rates[] = {10000, 20000, 50000, 62500, 100000, 125000, 250000, 500000, 800000, 1000000};
+  return index >= 0 && index < 10 ? rates[index] : 250000;
+}
+
+QString authCode(const ParGenReader& r, const char* key) {
+  auto v = r.value(key);
+  if (!v) return QStringLiteral("0");
+  const QString u = qstr(*v).toUpper();
+  if (u == u"NONE") return QStringLiteral("0");
+  if (u == u"PAP") return QStringLiteral("1");
+  if (u == u"CHAP") return QStringLiteral("2");
+  if (u == u"PAP OR CHAP") return QStringLiteral("3");
+  return QStringLiteral("0");
+}
+
+QString modemText(const ParGenReader& r) {
+  QString t;
+  auto line = [&t](const char* name, const QString& value) {
+    t += QLatin1String(name);
+    t += value;
+    t += QLatin1String("\r\n");
+  };
+  line("PIN=", r.text("GSM_GPRS_PIN"));
+  line("APN=", r.text("GSM_GPRS_APN"));
+  line("AUTHTYPE=", authCode(r, "GSM_GPRS_AUTHTYPE"));
+  line("USERNAME=", r.text("GSM_GPRS_USERNAME"));
+  line("PASSWORD=", r.text("GSM_GPRS_PASSWORD"));
+  if (r.flag("GSM_GPRS_ENABLE_SECOND_SIM")) {
+    line("PIN2=", r.text("GSM_GPRS_PIN_2"));
+    line("APN2=", r.text("GSM_GPRS_APN_2"));
+    line("AUTHTYPE2=", authCode(r, "GSM_GPRS_AUTHTYPE_2"));
+    line("USERNAME2=", r.text("GSM_GPRS_USERNAME_2"));
+    line("PASSWORD2=", r.text("GSM_GPRS_PASSWORD_2"));
+    auto sim = r.value("GSM_GPRS_MAIN_SIM");
+    line("SIM=", (sim && *sim == "SIM 2") ? QStringLiteral("2") : QStringLiteral("1"));
+  }
+  t += QChar(0);
+  return t;
+}
+
+// A name that can only mean a file inside the Certificates folder itself: no separators, not
+// "." or "..", no control characters. Anything else (pasted certificate text, a path) is taken
+// as the certificate text.
+bool isPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == u"." || name == u"..") return false;
+  for (QChar c : name)
+    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+  return true;
+}
+
+// A text file as the platform's text reader sees it: UTF-8 or UTF-16 by their byte-order mark,
+// otherwise UTF-8 when the bytes are valid UTF-8, else Latin-1.
+QString decodeTextFile(const QByteArray& data) {
+  if (data.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(data.mid(3));
+  if (data.startsWith("\xFF\xFE")) {
+    QStringDecoder d(QStringDecoder::Utf16LE);
+    return d.decode(data.mid(2));
+  }
+  if (data.startsWith("\xFE\xFF")) {
+    QStringDecoder d(QStringDecoder::Utf16BE);
+    return d.decode(data.mid(2));
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString s = utf8.decode(data);
+  if (!utf8.hasError()) return s;
+  return QString::fromLatin1(data);
+}
+
+// Every line of `text` (lines end at CR LF, LF or CR) followed by CR LF.
+QString joinLinesCrLf(const QString& text) {
+  QString out;
+  out.reserve(text.size() + text.size() / 32 + 2);
+  const qsizetype n = text.size();
+  qsizetype pos = 0;
+  while (pos < n) {
+    qsizetype i = pos;
+    while (i < n && text[i] != u'\r' && text[i] != u'\n') ++i;
+    out += QStringView(text).mid(pos, i - pos);
+    out += u"\r\n";
+    if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') i += 2;
+    else if (i < n) i += 1;
+    pos = i;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ConfigurationCompiler::Compile_Parameters(QString* error) {
+  if (!projectFileExists(files.ParGen_File)) return true;
+  pugi::xml_document doc;
+  if (!xml::load(doc, files.ParGen_File, error)) return false;
+  const ParGenReader r{xml::root(doc)};
+  auto& c = mqtt.Connect_Data;
+
+  // A certificate key names a file of the Certificates folder; without such a file the value is
+  // the key's text itself.
+  auto certificate = [&](const char* key, QByteArray* out) {
+    auto v = r.value(key);
+    out->clear();
+    if (!v || v->empty()) return true;
+    const QString name = qstr(*v);
+    const QString path = files.Certificates_Path + u'/' + name;
+    if (!isPlainFileName(name) || !QFileInfo(path).isFile()) {
+      *out = areaText(*v);
+      return true;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+      if (error) *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+      return false;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+      if (error) *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+      return false;
+    }
+    *out = joinLinesCrLf(decodeTextFile(data)).toUtf8();
+    return true;
+  };
+
+  mqtt.Mode = r.number("Working_Mode", 0);
+  mqtt.Mode = 2;
+
+  putBlockText(param, pb::Device_Name, r.text("Eth_Conn_Device_Name"), 31);
+  uint32_t dhcp = 0;
+  if (r.flag("Eth_Conn_DHCP_Cable")) dhcp |= 1;
+  if (r.flag("Eth_Conn_DHCP_WiFi")) dhcp |= 2;
+  param.setU16(pb::DHCP_Flags, dhcp);
+  if (r.flag("Eth_Conn_Enable_DNS")) {
+    param.setOctets(pb::Primary_DNS, uint8_t(r.number("Eth_Conn_Primary_DNS1", 8)),
+                    uint8_t(r.number("Eth_Conn_Primary_DNS2", 8)), uint8_t(r.number("Eth_Conn_Primary_DNS3", 8)),
+                    uint8_t(r.number("Eth_Conn_Primary_DNS4", 8)));
+    param.setOctets(pb::Secondary_DNS, uint8_t(r.number("Eth_Conn_Secondary_DNS1", 8)),
+                    uint8_t(r.number("Eth_Conn_Secondary_DNS2", 8)), uint8_t(r.number("Eth_Conn_Secondary_DNS3", 4)),
+                    uint8_t(r.number("Eth_Conn_Secondary_DNS4", 4)));
+  }
+
+  const uint32_t rate = bitRate(int32_t(r.number("J1939_BAUDRATE", 6)));
+  param.setU32(pb::Baud_Rate, rate);
+  param.setU32(pb::Baud_Rate_2, rate);
+  deleteTimeoutMs = r.number("J1939_TIMEOUT", 0) * 1000u;
+  param.setU32(pb::J1939_Options, r.flag("J1939_PEER_TO_PEER") ? 1 : 0);
+  param.setU32(pb::J1939_Address, r.number("J1939_Device_ID", 0));
+
+  const QString modem = modemText(r);
+  putBlockText(param, pb::GSM_Config, modem, pb::GSM_Config_Size);
+
+  mqtt.Server_Address.Text = r.areaValue("MQTT_Server_URL");
+  mqtt.Server_Port = uint16_t(r.number("MQTT_Server_Port", 1883));
+  c.ClientID.CString = r.areaValue("MQTT_Client_ID");
+  c.KeepAliveInterval = uint16_t(r.number("MQTT_Keep_Alive", 0));
+  c.CleanSession = uint8_t(r.number("MQTT_Clean_Session", 0));
+  c.WillFlag = uint8_t(r.number("MQTT_WillFlag", 0));
+  c.Will.TopicName.CString = r.areaValue("MQTT_Will_Topic_Name");
+  c.Will.Message.CString = r.areaValue("MQTT_Will_Message");
+  c.Will.Retained = uint8_t(r.number("MQTT_Will_Retained", 0));
+  c.Will.QoS = uint8_t(r.number("MQTT_Will_QoS", 0));
+  mqtt.onconnectFlag = uint8_t(r.number("MQTT_PublishTopicConnection", 0));
+  mqtt.onconnect.topicName.CString = r.areaValue("MQTT_Connection_Topic_Name");
+  mqtt.onconnect.conn_message.CString = r.areaValue("MQTT_Connection_Message");
+  mqtt.onconnect.reteined = uint8_t(r.number("MQTT_Connection_Retained", 0));
+  mqtt.onconnect.qos = 0;
+  c.Username.CString = r.areaValue("MQTT_Username");
+  c.Password.CString = r.areaValue("MQTT_Password");
+  mqtt.Time_Poll = r.number("MQTT_ASync_Send_Time", 10);
+  mqtt.onconnect.topic_answer_dali.CString.clear();
+
+  param.setOctets(pb::IP_Address, uint8_t(r.number("Ethernet_IP1", 192)), uint8_t(r.number("Ethernet_IP2", 168)),
+                  uint8_t(r.number("Ethernet_IP3", 0)), uint8_t(r.number("Ethernet_IP4", 10)));
+  param.setOctets(pb::Subnet_Mask, uint8_t(r.number("Ethernet_SM1", 255)), uint8_t(r.number("Ethernet_SM2", 255)),
+                  uint8_t(r.number("Ethernet_SM3", 255)), uint8_t(r.number("Ethernet_SM4", 0)));
+  param.setOctets(pb::Gateway, uint8_t(r.number("Ethernet_GAT1", 192)), uint8_t(r.number("Ethernet_GAT2", 168)),
+                  uint8_t(r.number("Ethernet_GAT3", 0)), uint8_t(r.number("Ethernet_GAT4", 1)));
+  if (!r.flag("Ethernet_EN_GAT")) param.setOctets(pb::Gateway, 255, 255, 255, 255);
+
+  param.setU8(pb::WiFi_Type, r.number("WiFi_Type", 0));
+  param.setOctets(pb::WiFi_IP_Address, uint8_t(r.number("WiFi_IP1", 192)), uint8_t(r.number("WiFi_IP2", 168)),
+                  uint8_t(r.number("WiFi_IP3", 0)), uint8_t(r.number("WiFi_IP4", 100)));
+  param.setOctets(pb::WiFi_Subnet_Mask, uint8_t(r.number("WiFi_SM1", 255)), uint8_t(r.number("WiFi_SM2", 255)),
+                  uint8_t(r.number("WiFi_SM3", 255)), uint8_t(r.number("WiFi_SM4", 0)));
+  param.setOctets(pb::WiFi_Gateway, uint8_t(r.number("WiFi_GAT1", 192)), uint8_t(r.number("WiFi_GAT2", 168)),
+                  uint8_t(r.number("WiFi_GAT3", 0)), uint8_t(r.number("WiFi_GAT4", 1)));
+  if (!r.flag("WiFi_EN_Gateway")) param.setOctets(pb::WiFi_Gateway, 255, 255, 255, 255);
+  // The second Wi-Fi address is not used by this model; the computed gateway is kept.
+  param.setOctets(pb::WiFi_IP_Address_2, 0, 0, 0, 0);
+  param.setOctets(pb::WiFi_Subnet_Mask_2, 0, 0, 0, 0);
+
+  // Cut to their fields so that they never spill into the next one.
+  putBlockText(param, pb::WiFi_SSID, r.text("WiFi_SSID"), pb::WiFi_SSID_Size);
+  putBlockText(param, pb::WiFi_Password, r.text("WiFi_PWD"), pb::WiFi_Password_Size);
+
+  if (param.u8(pb::WiFi_Type) == 0) {  // access point
+    param.setU8(pb::WiFi_Secure_Type, r.number("WiFi_Secure_Type", 0));
+    param.setU8(pb::WiFi_DHCP_Server, r.number("WiFi_EN_DHCP", 0));
+    param.setU32(pb::WiFi_DHCP_First_IP,
+                 r.number("WiFi_DHCP_First_IP1", 192) + r.number("WiFi_DHCP_First_IP2", 168) * 256u +
+                     r.number("WiFi_DHCP_First_IP3", 0) * 65536u + r.number("WiFi_DHCP_First_IP4", 200) * 16777216u);
+    param.setU32(pb::WiFi_DHCP_Mask, r.number("WiFi_DHCP_SM1", 255) + r.number("WiFi_DHCP_SM2", 255) * 256u +
+                                         r.number("WiFi_DHCP_SM3", 255) * 65536u +
+                                         r.number("WiFi_DHCP_SM4", 0) * 16777216u);
+    param.setU32(pb::WiFi_Lease_Time, r.number("WiFi_Lease_Time", 86400));
+    param.setU8(pb::WiFi_Max_Client, r.number("WiFi_Max_Client", 9) + 1u);
+    param.setU8(pb::WiFi_Channel, r.number("WiFi_Channel", 1));
+    param.setU8(pb::WiFi_Auto_Channel, param.u8(pb::WiFi_Channel) == 0 ? 1 : 0);
+  }
+
+  mqtt.TLS_Flag = r.number("TLS_Enable", 0);
+  mqtt.TLS_Server_Authentication = r.number("TLS_En_Server_Auth", 0);
+  if (!certificate("TLS_Server_Auth_Certificate", &mqtt.TLS_Server_Cert.Text)) return false;
+  mqtt.TLS_Client_Authentication = r.number("TLS_En_Client_Auth", 0);
+  if (!certificate("TLS_Client_CA_Certificate", &mqtt.TLS_CA_Cert.Text)) return false;
+  if (!certificate("TLS_Client_Auth_Certificate", &mqtt.TLS_Client_Cert.Text)) return false;
+  if (!certificate("TLS_Client_Auth_Key", &mqtt.TLS_Client_Key.Text)) return false;
+  mqtt.TLS_Client_Key_Pass.Text = r.areaValue("TLS_Client_Auth_Key_Password");
+  mqtt.NTP_Server_Address.Text = r.areaValue("NTP_Server_URL");
+  mqtt.NTP_Server_Poll = r.number("NTP_Poll_Time", 1000);
+  return true;
+}
+
+}  // namespace kv

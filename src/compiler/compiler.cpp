@@ -1,0 +1,78 @@
+#include "compiler/compiler.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kv {
+
+ProjectFiles ProjectFiles::inFolder(const QString& projectPath) {
+  ProjectFiles f;
+  f.Project_Path = projectPath;
+  f.ParGen_File = projectPath + QStringLiteral("/ParGen.xml");
+  f.MQTT_Set_Topic_File = projectPath + QStringLiteral("/MQTT_Set_Topic.xml");
+  f.J1939_Rec_Frames_File = projectPath + QStringLiteral("/J1939_Rec_Frames.xml");
+  f.J1939_Send_Frames_File = projectPath + QStringLiteral("/J1939_Send_Frames.xml");
+  f.Certificates_Path = projectPath + QStringLiteral("/Certificates");
+  return f;
+}
+
+bool projectFileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+ConfigurationCompiler::ConfigurationCompiler(ProjectFiles f) : files(std::move(f)) { resetAll(); }
+
+void ConfigurationCompiler::resetAll() {
+  Reset_Param_Block(param);
+  Reset_MQTT(mqtt);
+  Reset_Frame_Tables(frames);
+  deleteTimeoutMs = 0;
+  paramImage_.length = 0;
+  dataImage_.length = 0;
+}
+
+bool ConfigurationCompiler::Compile_Project(QString* error) {
+  resetAll();
+  if (!Compile_Parameters(error)) return false;
+  if (!Compile_Topics(error)) return false;
+  if (!Compile_Frames(error)) return false;
+  if (mqtt.Area_Size > uint32_t(kMqttAreaCapacity)) {
+    if (error)
+      *error = QStringLiteral(
+                   "The MQTT settings and topics need %1 bytes, but the converter has room for %2 bytes. "
+                   "Shorten the templates, topics or certificates, or remove some topics.")
+                   .arg(mqtt.Area_Size)
+                   .arg(kMqttAreaCapacity);
+    return false;
+  }
+  param.setU32(pb::MQTT_Area_Add, kMqttAreaDeviceAddress);
+  int pos = Write_Frame_Tables(frames, dataImage_, 0);
+  dataImage_.length = Write_MQTT_Area(mqtt, kMqttAreaDeviceAddress, dataImage_, pos);
+  paramImage_.length = Write_Param_Block(param, paramImage_, 0);
+  return true;
+}
+
+bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2,
+                      QString* error) {
+  const QString binPath = projectPath + QStringLiteral("/bin");
+  if (!QDir().mkpath(binPath)) {
+    if (error) *error = QStringLiteral("Cannot create the folder %1.").arg(QDir::toNativeSeparators(binPath));
+    return false;
+  }
+  QSaveFile f1(binPath + QStringLiteral("/bank1.bin"));
+  QSaveFile f2(binPath + QStringLiteral("/bank2.bin"));
+  auto fail = [&](QSaveFile& f) {
+    if (error)
+      *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
+    f1.cancelWriting();
+    f2.cancelWriting();
+    return false;
+  };
+  // Both files are written out in full before either replaces its old copy.
+  if (!f1.open(QIODevice::WriteOnly) || f1.write(bank1) != bank1.size()) return fail(f1);
+  if (!f2.open(QIODevice::WriteOnly) || f2.write(bank2) != bank2.size()) return fail(f2);
+  if (!f1.commit()) return fail(f1);
+  if (!f2.commit()) return fail(f2);
+  return true;
+}
+
+}  // namespace kv
