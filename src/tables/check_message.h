@@ -1,0 +1,46 @@
+#pragma once
+// How the table windows word a failed check: the window's row prefix, the row number and the
+// message, joined without separators; a limit at the end of a message follows it in decimal.
+#include <optional>
+
+#include "common/check_failure.h"
+#include "shell/texts.h"
+
+namespace kv {
+
+inline CheckFailure rowFailure(int prefixText, int row, int column, int textIndex,
+                               std::optional<qint64> number = std::nullopt) {
+  CheckFailure f;
+  f.textIndex = textIndex;
+  f.number = number;
+  f.row = row - 1;
+  f.column = column;
+  f.message = T(prefixText) + QString::number(row) + T(textIndex);
+  if (number) f.message += QString::number(*number);
+  return f;
+}
+
+// The message of a table's byte total, shown without the row prefix; `row` is where the total
+// went over.
+inline CheckFailure totalFailure(int row, int column, int textIndex, qint64 number) {
+  CheckFailure f;
+  f.textIndex = textIndex;
+  f.number = number;
+  f.row = row - 1;
+  f.column = column;
+  f.message = T(textIndex) + QString::number(number);
+  return f;
+}
+
+// Collects failures: in first-failure mode it stops the walk at the first one.
+struct FailureSink {
+  bool firstOnly;
+  std::vector<CheckFailure> found;
+  // Records `f`; returns true when the walk must stop.
+  bool add(CheckFailure f) {
+    found.push_back(std::move(f));
+    return firstOnly;
+  }
+};
+
+}  // namespace kv

@@ -1,0 +1,181 @@
+#include "tables/frame_tables.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/atomicfile.h"
+#include "common/intreader.h"
+#include "common/xml.h"
+#include "tables/check_message.h"
+
+namespace kv {
+
+namespace {
+
+bool inRange(qint64 v, qint64 lo, qint64 hi) { return v >= lo && v <= hi; }
+qint64 number(const Table& t, int r, int c) { return readIntOr(t.cell(r, c), -1); }
+
+// Loads the rows under the root of a frame file; `root` gets the document element.
+LoadReport readFrameFile(const QString& path, Table& t, pugi::xml_document& doc) {
+  t.clear();
+  LoadReport report;
+  if (!QFileInfo::exists(path)) return report;
+  QString error;
+  if (!xml::load(doc, path, &error)) {
+    report.fail(error);
+    return report;
+  }
+  const pugi::xml_node root = xml::root(doc);
+  readRows(root, t, QDir::toNativeSeparators(path), QString::fromUtf8(root.name()), report);
+  return report;
+}
+
+QByteArray serializeFrames(const char* rootName, const Table& t, int rows) {
+  pugi::xml_document doc;
+  writeRows(xml::beginDocument(doc, rootName), t, rows);
+  return xml::serialize(doc);
+}
+
+constexpr int kReceivePrefix = 2635;  // "Error in row "
+constexpr int kSendPrefix = 2735;     // "Error in row "
+
+void walkReceive(const Table& t, FailureSink& sink) {
+  qint64 total = 0;
+  bool totalReported = false;
+  const int rows = receiveActiveRows(t);
+  auto fail = [&](int r, int c, int text) { return sink.add(rowFailure(kReceivePrefix, r, c, text)); };
+  for (int r = 1; r <= rows; ++r) {
+    if (t.cell(r, rec::DP).isEmpty() && fail(r, rec::DP, 2636)) return;
+    if (!inRange(number(t, r, rec::PGN), 0, 0xFFFF) && fail(r, rec::PGN, 2637)) return;
+    if (!inRange(number(t, r, rec::SA), 0, 255) && fail(r, rec::SA, 2638)) return;
+
+    const qint64 start = number(t, r, rec::TP_Start);
+    const qint64 count = number(t, r, rec::TP_NByte);
+    if (t.cell(r, rec::TP) == u"Y") {
+      if (!inRange(start, 0, kMaxTpBytes) && fail(r, rec::TP_Start, 2639)) return;
+      if (count >= 0) total += count;
+      if ((count < 0 || start + count > kMaxTpBytes) && fail(r, rec::TP_NByte, 2640)) return;
+    } else {
+      const bool noStart = isBlank(t.cell(r, rec::TP_Start));
+      const bool noCount = isBlank(t.cell(r, rec::TP_NByte));
+      if (noStart != noCount) {
+        if (fail(r, noStart ? rec::TP_Start : rec::TP_NByte, 2641)) return;
+      } else if (!noStart) {
+        // A single frame carries at most 8 data bytes, counted from byte 0.
+        if (!inRange(start, 0, 7) && fail(r, rec::TP_Start, 2642)) return;
+        if (!inRange(count, 1, 8) && fail(r, rec::TP_NByte, 2643)) return;
+        if (inRange(count, 1, 8)) total += count;
+        if (start + count > 8 && fail(r, rec::TP_NByte, 2644)) return;
+      }
+    }
+    if (total > NUM_BYTE_IN && !totalReported) {
+      totalReported = true;
+      if (sink.add(totalFailure(r, rec::TP_NByte, 2645, NUM_BYTE_IN))) return;
+    }
+    if (t.cell(r, rec::OnRequest) == u"Y" && !inRange(number(t, r, rec::OnReq_Time), 2, 10000000) &&
+        fail(r, rec::OnReq_Time, 2646))
+      return;
+  }
+}
+
+void walkSend(const Table& t, FailureSink& sink) {
+  qint64 total = 0;
+  bool totalReported = false;
+  const int rows = sendCheckedRows(t);
+  auto fail = [&](int r, int c, int text, std::optional<qint64> n = std::nullopt) {
+    return sink.add(rowFailure(kSendPrefix, r, c, text, n));
+  };
+  for (int r = 1; r <= rows; ++r) {
+    if (!inRange(number(t, r, snd::Priority), 0, 7) && fail(r, snd::Priority, 2736)) return;
+    if (t.cell(r, snd::DP).isEmpty() && fail(r, snd::DP, 2737)) return;
+    if (!inRange(number(t, r, snd::PGN), 0, 0x1FFFF) && fail(r, snd::PGN, 2738)) return;
+    if (!inRange(number(t, r, snd::SA), 0, 255) && fail(r, snd::SA, 2739)) return;
+    const qint64 count = number(t, r, snd::TP_NByte);
+    if (inRange(count, 1, NUM_BYTE_OUT)) total += count;
+    else if (fail(r, snd::TP_NByte, 2740, NUM_BYTE_OUT)) return;
+    if (total > NUM_BYTE_OUT && !totalReported) {
+      totalReported = true;
+      if (sink.add(totalFailure(r, snd::TP_NByte, 2741, NUM_BYTE_OUT))) return;
+    }
+    if (t.cell(r, snd::On_Timer) == u"Y" && !inRange(number(t, r, snd::SendTimer), 1, 65535) &&
+        fail(r, snd::SendTimer, 2742))
+      return;
+  }
+}
+
+std::optional<CheckFailure> first(void (*walk)(const Table&, FailureSink&), const Table& t) {
+  FailureSink sink{true, {}};
+  walk(t, sink);
+  if (sink.found.empty()) return std::nullopt;
+  return sink.found.front();
+}
+
+std::vector<CheckFailure> all(void (*walk)(const Table&, FailureSink&), const Table& t) {
+  FailureSink sink{false, {}};
+  walk(t, sink);
+  return sink.found;
+}
+
+}  // namespace
+
+// ---- receive ----
+
+int receiveActiveRows(const Table& t) { return t.activeRows(rec::PGN, false); }
+
+LoadReport readReceiveFile(const QString& path, Table& t) {
+  pugi::xml_document doc;
+  return readFrameFile(path, t, doc);
+}
+
+QByteArray serializeReceiveFile(const Table& t) {
+  return serializeFrames("Receive_J1939", t, receiveActiveRows(t));
+}
+
+bool writeReceiveFile(const QString& path, const Table& t, QString* error) {
+  return writeFileAtomic(path, serializeReceiveFile(t), error);
+}
+
+std::optional<CheckFailure> firstReceiveFailure(const Table& t) { return first(walkReceive, t); }
+std::vector<CheckFailure> allReceiveFailures(const Table& t) { return all(walkReceive, t); }
+
+// ---- send ----
+
+int sendWrittenRows(const Table& t) { return t.activeRows(snd::Priority, false); }
+
+int sendCheckedRows(const Table& t) {
+  for (int r = 1; r <= t.rowCount(); ++r)
+    if (t.cell(r, snd::Priority).isEmpty() && t.cell(r, snd::PGN).isEmpty()) return r - 1;
+  return t.rowCount();
+}
+
+LoadReport readSendFile(const QString& path, Table& t) {
+  pugi::xml_document doc;
+  LoadReport report = readFrameFile(path, t, doc);
+  int r = 0;
+  for (pugi::xml_node node = xml::root(doc).first_child(); node && r < t.rowCount();
+       node = node.next_sibling()) {
+    if (node.type() != pugi::node_element) continue;
+    ++r;
+    if (t.cell(r, snd::TP_NByte).isEmpty()) t.setCell(r, snd::TP_NByte, QStringLiteral("8"));
+    const pugi::xml_attribute type = node.attribute("T_Type");
+    if (!type) continue;
+    const QString kind = QString::fromUtf8(type.value()).toUpper();
+    t.setCell(r, snd::On_Request, QStringLiteral("N"));
+    t.setCell(r, snd::On_Data_Change, kind == u"ON DATA CHANGE" ? QStringLiteral("Y") : QStringLiteral("N"));
+    t.setCell(r, snd::On_Timer, kind == u"ON TIMER" ? QStringLiteral("Y") : QStringLiteral("N"));
+  }
+  return report;
+}
+
+QByteArray serializeSendFile(const Table& t) {
+  return serializeFrames("Transmit_J1939", t, sendWrittenRows(t));
+}
+
+bool writeSendFile(const QString& path, const Table& t, QString* error) {
+  return writeFileAtomic(path, serializeSendFile(t), error);
+}
+
+std::optional<CheckFailure> firstSendFailure(const Table& t) { return first(walkSend, t); }
+std::vector<CheckFailure> allSendFailures(const Table& t) { return all(walkSend, t); }
+
+}  // namespace kv

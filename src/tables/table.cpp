@@ -1,0 +1,100 @@
+#include "tables/table.h"
+
+#include "common/messages.h"
+#include "shell/texts.h"
+
+namespace kv {
+
+Table::Table(const TableLayout& layout)
+    : layout_(&layout),
+      rows_(layout.rowCount),
+      cols_(layout.columnCount() - 1),
+      cells_(size_t(rows_) * size_t(cols_)) {}
+
+const QString& Table::cell(int row, int column) const {
+  static const QString empty;
+  return inRange(row, column) ? at(row, column) : empty;
+}
+
+void Table::setCell(int row, int column, const QString& text) {
+  if (inRange(row, column)) at(row, column) = text;
+}
+
+QStringList Table::rowTexts(int row) const {
+  QStringList out;
+  if (row < 1 || row > rows_) return out;
+  out.reserve(cols_);
+  for (int c = 1; c <= cols_; ++c) out << at(row, c);
+  return out;
+}
+
+void Table::setRowTexts(int row, const QStringList& texts) {
+  if (row < 1 || row > rows_) return;
+  for (int c = 1; c <= cols_; ++c) at(row, c) = c - 1 < texts.size() ? texts[c - 1] : QString();
+}
+
+void Table::clearRow(int row) {
+  if (row < 1 || row > rows_) return;
+  for (int c = 1; c <= cols_; ++c) at(row, c).clear();
+}
+
+void Table::clear() {
+  for (QString& s : cells_) s.clear();
+}
+
+int Table::activeRows(int keyColumn, bool blanksAreEmpty) const {
+  for (int r = 1; r <= rows_; ++r) {
+    const QString& key = cell(r, keyColumn);
+    if (blanksAreEmpty ? isBlank(key) : key.isEmpty()) return r - 1;
+  }
+  return rows_;
+}
+
+bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
+
+void Delete_Table_Row(int row, Table& t) {
+  const int n = t.rowCount();
+  if (row < 1 || row > n) return;
+  for (int r = row; r < n; ++r)
+    for (int c = 1; c < t.columnCount(); ++c) t.setCell(r, c, t.cell(r + 1, c));
+  t.clearRow(n);
+}
+
+void Insert_Table_Row(int row, Table& t) {
+  const int n = t.rowCount();
+  if (row < 1 || row > n) return;
+  for (int r = n - 1; r >= row; --r)
+    for (int c = 1; c < t.columnCount(); ++c) t.setCell(r + 1, c, t.cell(r, c));
+  t.clearRow(row);
+}
+
+QStringList& Copied_Row() {
+  static QStringList buffer;
+  return buffer;
+}
+
+void Copy_Table_Row(const Table& t, int row) {
+  if (row < 1 || row > t.rowCount()) return;
+  Copied_Row() = t.rowTexts(row);
+}
+
+PasteOutcome Paste_Table_Row(Table& t, int row, bool copyFlag) {
+  if (row < 1 || row > t.rowCount()) return PasteOutcome::NoRow;
+  if (!copyFlag) {
+    messages().error(T(1102));
+    return PasteOutcome::NotCopied;
+  }
+  const QStringList& buffer = Copied_Row();
+  if (buffer.size() != t.columnCount() - 1) {
+    messages().error(T(1101));
+    return PasteOutcome::WrongCopy;
+  }
+  bool inUse = false;
+  for (int c = 1; c < t.columnCount() && !inUse; ++c)
+    inUse = !t.layout().isCheckBox(c) && !isBlank(t.cell(row, c));
+  if (inUse && !messages().question(T(1100))) return PasteOutcome::Declined;
+  t.setRowTexts(row, buffer);
+  return PasteOutcome::Pasted;
+}
+
+}  // namespace kv

@@ -1,0 +1,150 @@
+#include "tables/topic_table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "common/atomicfile.h"
+#include "common/intreader.h"
+#include "common/xml.h"
+#include "tables/check_message.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kRowPrefix = 751;  // "Error row "
+
+// The texts of one table's checks.
+struct TopicTexts {
+  int dataType, dimension1248, dimension48, dimensionPositive, position, templ;
+};
+constexpr TopicTexts kPublishTexts{752, 753, 754, 755, 756, 778};
+constexpr TopicTexts kSubscribeTexts{757, 758, 759, 760, 761, 780};
+
+struct TopicColumns {
+  int dataType, dimension, position, templ;
+};
+constexpr TopicColumns kPublishColumns{pub::DataType, pub::Dimension, pub::Position, pub::Template};
+constexpr TopicColumns kSubscribeColumns{sub::DataType, sub::Dimension, sub::Position, sub::Template};
+
+// The checks both tables share, in order. Returns true when the walk must stop.
+bool checkCommon(const Table& t, int r, const TopicColumns& col, const TopicTexts& text, int arraySize,
+                 FailureSink& sink) {
+  const QString type = t.cell(r, col.dataType).trimmed().toUpper();
+  if (type.isEmpty() && sink.add(rowFailure(kRowPrefix, r, col.dataType, text.dataType))) return true;
+
+  const int32_t dim = readIntOr(t.cell(r, col.dimension), -1);
+  if (type == u"INT") {
+    if (dim != 1 && dim != 2 && dim != 4 && dim != 8 &&
+        sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimension1248)))
+      return true;
+  } else if (type == u"FLOAT") {
+    if (dim != 4 && dim != 8 && sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimension48)))
+      return true;
+  } else if (dim < 1 && sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimensionPositive))) {
+    return true;
+  }
+
+  const int32_t pos = readIntOr(t.cell(r, col.position), -1);
+  if ((pos < 0 || pos > arraySize - 1) &&
+      sink.add(rowFailure(kRowPrefix, r, col.position, text.position, arraySize - 1)))
+    return true;
+
+  if (Error_In_Topic_Template(t.cell(r, col.templ)) &&
+      sink.add(rowFailure(kRowPrefix, r, col.templ, text.templ)))
+    return true;
+  return false;
+}
+
+bool walkPublish(const TopicTables& tables, FailureSink& sink) {
+  const Table& t = tables.publish;
+  const int rows = tables.publishRows();
+  for (int r = 1; r <= rows; ++r) {
+    if (checkCommon(t, r, kPublishColumns, kPublishTexts, Byte_IN, sink)) return true;
+    if (t.cell(r, pub::OnTimer).trimmed().toUpper() == u"Y") {
+      const int32_t time = readIntOr(t.cell(r, pub::Time), -1);
+      if ((time < 1 || time > 1000000000) && sink.add(rowFailure(kRowPrefix, r, pub::Time, 789)))
+        return true;
+    }
+  }
+  return false;
+}
+
+bool walkSubscribe(const TopicTables& tables, FailureSink& sink) {
+  const int rows = tables.subscribeRows();
+  for (int r = 1; r <= rows; ++r)
+    if (checkCommon(tables.subscribe, r, kSubscribeColumns, kSubscribeTexts, Byte_OUT, sink))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool Error_In_Topic_Template(const QString& text) {
+  return text.trimmed().count(u'$') % 2 != 0;
+}
+
+LoadReport readTopicFile(const QString& path, TopicTables& t) {
+  t.publish.clear();
+  t.subscribe.clear();
+  LoadReport report;
+  if (!QFileInfo::exists(path)) return report;
+
+  pugi::xml_document doc;
+  QString error;
+  if (!xml::load(doc, path, &error)) {
+    report.fail(error);
+    return report;
+  }
+  const QString file = QDir::toNativeSeparators(path);
+  const pugi::xml_node root = xml::root(doc);
+  const struct {
+    const char* element;
+    Table* table;
+  } parts[] = {{"MQTT_Publish", &t.publish}, {"MQTT_Subscribe", &t.subscribe}};
+  for (const auto& part : parts) {
+    const pugi::xml_node node = root.child(part.element);
+    if (!node) {
+      report.fail(T(1104).arg(file, QLatin1String(part.element)));
+      return report;
+    }
+    if (!readRows(node, *part.table, file, QLatin1String(part.element), report)) return report;
+  }
+  t.allowCrLf = xml::text(root.child("MQTT_Options").child("Option_Allow_CR_LF")) == u"Y";
+  return report;
+}
+
+QByteArray serializeTopicFile(const TopicTables& t) {
+  pugi::xml_document doc;
+  pugi::xml_node root = xml::beginDocument(doc, "MQTT_Set_Topic");
+  writeRows(root.append_child("MQTT_Publish"), t.publish, t.publishRows());
+  writeRows(root.append_child("MQTT_Subscribe"), t.subscribe, t.subscribeRows());
+  xml::appendTextElement(root.append_child("MQTT_Options"), "Option_Allow_CR_LF",
+                         t.allowCrLf ? QStringLiteral("Y") : QStringLiteral("N"));
+  return xml::serialize(doc);
+}
+
+bool writeTopicFile(const QString& path, const TopicTables& t, QString* error) {
+  return writeFileAtomic(path, serializeTopicFile(t), error);
+}
+
+std::optional<CheckFailure> firstTopicFailure(const TopicTables& t) {
+  FailureSink sink{true, {}};
+  if (!walkPublish(t, sink)) walkSubscribe(t, sink);
+  if (sink.found.empty()) return std::nullopt;
+  return sink.found.front();
+}
+
+std::vector<CheckFailure> allPublishFailures(const TopicTables& t) {
+  FailureSink sink{false, {}};
+  walkPublish(t, sink);
+  return sink.found;
+}
+
+std::vector<CheckFailure> allSubscribeFailures(const TopicTables& t) {
+  FailureSink sink{false, {}};
+  walkSubscribe(t, sink);
+  return sink.found;
+}
+
+}  // namespace kv
