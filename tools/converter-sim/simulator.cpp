@@ -1,0 +1,207 @@
+#include "simulator.h"
+
+#include <cstdio>
+
+#include <QDir>
+#include <QNetworkDatagram>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "common/atomicfile.h"
+
+namespace kv::sim {
+
+using namespace proto;
+
+namespace {
+bool within(Region r, quint32 start, quint32 length) {
+  return quint64(start) >= r.start && quint64(start) + length <= r.end;
+}
+// The protection values occupy the first six bytes of the system area; nothing overwrites them.
+bool inFreeSystemArea(quint32 start, quint32 length, quint32 protectionAddress) {
+  if (!within(kSystemArea, start, length)) return false;
+  return quint64(start) >= protectionAddress + 6 || quint64(start) + length <= protectionAddress;
+}
+}  // namespace
+
+Simulator::Simulator(Options options, QObject* parent)
+    : QObject(parent), o_(std::move(options)), memory_(int(kMemorySize), char(0xFF)), rng_(o_.seed) {
+  mode_ = o_.startInBootLoader ? Mode::BootLoader : Mode::Application;
+  // The boot loader's own code, and the protection values it compares against.
+  memory_.replace(0, 16, QByteArray("GW52807 BOOT 1.0"));
+  QByteArray values;
+  for (quint16 p : o_.protections) putU16(values, p);
+  memory_.replace(int(o_.protectionAddress), int(values.size()), values);
+}
+
+bool Simulator::start(QString* error) {
+  const struct {
+    QUdpSocket** socket;
+    quint16 port;
+  } ports[] = {{&app_, o_.appPort}, {&boot_, o_.bootPort}, {&read_, o_.readPort}};
+  for (const auto& p : ports) {
+    auto* s = new QUdpSocket(this);
+    if (!s->bind(o_.address, p.port)) {
+      if (error) *error = QStringLiteral("cannot listen on %1 port %2: %3").arg(o_.address.toString()).arg(p.port).arg(s->errorString());
+      return false;
+    }
+    const int port = p.port;
+    connect(s, &QUdpSocket::readyRead, this, [this, s, port] { receive(s, port); });
+    *p.socket = s;
+  }
+  return true;
+}
+
+bool Simulator::writeDumps(QString* error) {
+  for (const auto& d : o_.dumps)
+    if (!writeFileAtomic(d.file, memory_.mid(int(d.start), int(d.length)), error)) return false;
+  return true;
+}
+
+bool Simulator::chance(double share) {
+  if (share <= 0) return false;
+  return std::uniform_real_distribution<double>(0, 1)(rng_) < share;
+}
+
+void Simulator::receive(QUdpSocket* socket, int port) {
+  while (socket->hasPendingDatagrams()) {
+    const QNetworkDatagram d = socket->receiveDatagram();
+    if (chance(o_.drop)) continue;  // lost on the way in
+    const auto req = decode(d.data());
+    if (!req || (req->command & kReplyFlag)) continue;
+    if (o_.stopAfter >= 0 && requests_ >= o_.stopAfter) continue;  // the converter went silent
+    ++requests_;
+    bool answer = true;
+    Packet rep = handle(port, *req, &answer);
+    if (o_.verbose)
+      std::printf("%s %s at 0x%05X: %s\n", answer ? "answer" : "ignore", qPrintable(commandName(req->command)),
+                  req->address, qPrintable(statusText(rep.status)));
+    if (!answer) continue;
+    rep.command = req->command | kReplyFlag;
+    rep.sequence = req->sequence;
+    rep.address = req->address;
+    reply(socket, d.senderAddress(), quint16(d.senderPort()), rep);
+  }
+  std::fflush(stdout);
+}
+
+void Simulator::reply(QUdpSocket* socket, const QHostAddress& to, quint16 port, const Packet& p) {
+  if (chance(o_.drop)) return;  // lost on the way out
+  const QByteArray datagram = encode(p);
+  if (chance(o_.delayShare)) {
+    QTimer::singleShot(o_.delayMs, socket, [socket, datagram, to, port] { socket->writeDatagram(datagram, to, port); });
+    return;
+  }
+  socket->writeDatagram(datagram, to, port);
+}
+
+quint8 Simulator::write(quint32 address, const QByteArray& data, bool flash) {
+  if (flash) {
+    // Flash takes new bytes only where it is erased (a repeated write of the same bytes is fine).
+    for (int i = 0; i < data.size(); ++i) {
+      const char now = memory_[int(address) + i];
+      if (now != char(0xFF) && now != data[i]) return NotErased;
+    }
+  }
+  memory_.replace(int(address), int(data.size()), data);
+  return Ok;
+}
+
+Packet Simulator::handle(int port, const Packet& req, bool* answer) {
+  Packet rep;
+  auto status = [&](quint8 s) {
+    rep.status = s;
+    return rep;
+  };
+  const QByteArray& pl = req.payload;
+
+  if (port == o_.appPort) {
+    // Only the application listens here.
+    if (mode_ != Mode::Application || req.command != GoToBoot) {
+      *answer = false;
+      return rep;
+    }
+    mode_ = Mode::Restarting;
+    unlocked_ = false;
+    QTimer::singleShot(o_.bootDelayMs, this, [this] {
+      if (mode_ == Mode::Restarting) mode_ = Mode::BootLoader;
+    });
+    return status(Ok);
+  }
+
+  // A repeated GOTO_APP (its answer was lost) is answered again.
+  if (port == o_.bootPort && req.command == GoToApp && mode_ == Mode::Application) return status(Ok);
+  if (mode_ != Mode::BootLoader) {
+    *answer = false;
+    return rep;
+  }
+
+  if (port == o_.readPort) {
+    if (req.command != Read) return status(UnknownCommand);
+    if (pl.size() != 2) return status(BadRequest);
+    const quint16 n = getU16(pl, 0);
+    if (n == 0 || n > kMaxPayload || !within({0, kMemorySize}, req.address, n)) return status(OutOfRange);
+    rep.payload = memory_.mid(int(req.address), n);
+    if (o_.corruptReads) rep.payload[0] = char(rep.payload[0] ^ 0x5A);
+    return status(Ok);
+  }
+
+  switch (req.command) {
+    case Hello:
+      rep.payload = memory_.left(16);
+      return status(Ok);
+    case GoToBoot:
+      return status(Ok);
+    case GoToApp: {
+      mode_ = Mode::Application;
+      unlocked_ = false;
+      QString error;
+      if (!writeDumps(&error)) std::fprintf(stderr, "converter-sim: %s\n", qPrintable(error));
+      std::printf("application started\n");
+      return status(Ok);
+    }
+    case Unlock: {
+      if (pl.size() != 6) return status(BadRequest);
+      bool match = req.address == o_.protectionAddress;
+      for (int i = 0; i < 3; ++i) match = match && getU16(pl, 2 * i) == getU16(memory_, int(o_.protectionAddress) + 2 * i);
+      unlocked_ = match;
+      return status(match ? Ok : BadProtection);
+    }
+    default:
+      break;
+  }
+  if (req.command != Erase && req.command != Write && req.command != WriteCss && req.command != WriteInternal)
+    return status(UnknownCommand);
+  if (!unlocked_) return status(Locked);
+
+  switch (req.command) {
+    case Erase: {
+      if (pl.size() != 4) return status(BadRequest);
+      const quint32 length = getU32(pl, 0);
+      if (req.address % kSectorSize || length % kSectorSize || length == 0 || !inWritableArea(req.address, length))
+        return status(OutOfRange);
+      memory_.replace(int(req.address), int(length), QByteArray(int(length), char(0xFF)));
+      return status(Ok);
+    }
+    case Write:
+      if (pl.isEmpty()) return status(BadRequest);
+      if (!inWritableArea(req.address, quint32(pl.size()))) return status(OutOfRange);
+      return status(write(req.address, pl, true));
+    case WriteCss: {
+      if (pl.size() != 13) return status(BadRequest);
+      if (!inFreeSystemArea(req.address, 13, o_.protectionAddress)) return status(OutOfRange);
+      const quint32 start = getU32(pl, 1), length = getU32(pl, 5);
+      if (!inWritableArea(start, length)) return status(OutOfRange);
+      if (crc32(memory_.mid(int(start), int(length))) != getU32(pl, 9)) return status(VerifyFailed);
+      return status(write(req.address, pl, false));
+    }
+    case WriteInternal:
+      if (pl.size() < 2) return status(BadRequest);
+      if (quint8(pl[0]) != 0x02) return status(UnknownCommand);
+      if (!inFreeSystemArea(req.address, quint32(pl.size() - 1), o_.protectionAddress)) return status(OutOfRange);
+      return status(write(req.address, pl.mid(1), false));
+  }
+  return status(UnknownCommand);
+}
+
+}  // namespace kv::sim

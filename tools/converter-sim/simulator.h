@@ -1,0 +1,66 @@
+#pragma once
+// A simulated converter for the device updater: the application and boot loader ports of the
+// update protocol over a 1 MiB memory map, with packets dropped or delayed on request.
+#include <array>
+#include <random>
+#include <vector>
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+
+#include "protocol.h"
+
+class QUdpSocket;
+
+namespace kv::sim {
+
+struct Options {
+  QHostAddress address{QHostAddress::LocalHost};
+  quint16 appPort = 10000, bootPort = 2008, readPort = 2007;
+  quint32 protectionAddress = 0x07800;
+  std::array<quint16, 3> protections{0x5A3, 0x1C7, 0xE69};
+  double drop = 0;         // share of datagrams lost, each way
+  double delayShare = 0;   // share of replies sent late
+  int delayMs = 0;
+  quint32 seed = 1;
+  int bootDelayMs = 300;   // the restart into the boot loader takes this long
+  bool startInBootLoader = false;
+  int stopAfter = -1;      // answer no more after this many requests (-1: never stop)
+  bool corruptReads = false;
+  bool verbose = false;
+  struct Dump {
+    quint32 start, length;
+    QString file;
+  };
+  std::vector<Dump> dumps;  // written whenever the application starts, and at the end
+};
+
+class Simulator : public QObject {
+  Q_OBJECT
+ public:
+  explicit Simulator(Options options, QObject* parent = nullptr);
+  // Binds the three ports. False with the reason when one cannot be bound.
+  bool start(QString* error);
+  // Writes every dump file. False with the reason of the first failure.
+  bool writeDumps(QString* error);
+  const QByteArray& memory() const { return memory_; }
+
+ private:
+  enum class Mode { Application, Restarting, BootLoader };
+  void receive(QUdpSocket* socket, int port);
+  proto::Packet handle(int port, const proto::Packet& req, bool* answer);
+  quint8 write(quint32 address, const QByteArray& data, bool flash);
+  void reply(QUdpSocket* socket, const QHostAddress& to, quint16 port, const proto::Packet& p);
+  bool chance(double share);
+
+  Options o_;
+  QByteArray memory_;
+  Mode mode_;
+  bool unlocked_ = false;
+  int requests_ = 0;
+  QUdpSocket *app_ = nullptr, *boot_ = nullptr, *read_ = nullptr;
+  std::mt19937 rng_;
+};
+
+}  // namespace kv::sim

@@ -1,0 +1,216 @@
+#include "session.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include "update/ip_address.h"
+
+namespace kv::updater {
+
+using namespace proto;
+
+namespace {
+QString hex(quint32 v) {
+  return QStringLiteral("0x") + QString::number(v, 16).toUpper().rightJustified(5, QLatin1Char('0'));
+}
+qint64 nowMs() {
+  static QElapsedTimer t = [] {
+    QElapsedTimer e;
+    e.start();
+    return e;
+  }();
+  return t.elapsed();
+}
+}  // namespace
+
+Session::Session(const Job& job, SessionTiming timing, std::function<void(const Progress&)> progress)
+    : job_(job), timing_(std::move(timing)), progress_(std::move(progress)) {}
+
+Session::~Session() = default;
+
+void Session::say(const QString& text, qint64 done, qint64 total) {
+  if (progress_) progress_({current_, int(job_.operations.size()), text, done, total});
+}
+
+Packet Session::request(Target to, quint8 command, quint32 address, const QByteArray& payload,
+                        const std::vector<int>& tries) {
+  Packet req;
+  req.command = command;
+  req.sequence = ++sequence_;
+  req.address = address;
+  req.payload = payload;
+  const QByteArray datagram = encode(req);
+  const QHostAddress host(to.address);
+  ++requests_;
+  for (size_t attempt = 0; attempt < tries.size(); ++attempt) {
+    if (nowMs() - startMs_ > timing_.totalMs)
+      throw Failure{QStringLiteral("the update did not finish within %1 s").arg(timing_.totalMs / 1000)};
+    if (attempt > 0) ++retries_;
+    // A send error (say, the port is unreachable) is a try without an answer.
+    socket_->writeDatagram(datagram, host, to.port);
+    QDeadlineTimer deadline(tries[attempt]);
+    while (!deadline.hasExpired()) {
+      if (!socket_->hasPendingDatagrams() && !socket_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+        continue;
+      while (socket_->hasPendingDatagrams()) {
+        const QNetworkDatagram d = socket_->receiveDatagram();
+        if (d.senderAddress().toIPv4Address() != to.address || d.senderPort() != to.port) continue;
+        const auto reply = decode(d.data());
+        // Replies to earlier tries or earlier requests (late or doubled) are skipped.
+        if (!reply || reply->command != (command | kReplyFlag) || reply->sequence != req.sequence) continue;
+        return *reply;
+      }
+    }
+  }
+  throw Failure{QStringLiteral("the converter at %1 port %2 did not answer %3 at %4 (%5 tries)")
+                    .arg(formatAddress(to.address)).arg(to.port).arg(commandName(command), hex(address))
+                    .arg(tries.size())};
+}
+
+void Session::expectOk(const Packet& reply, Target to, quint32 address) {
+  if (reply.status == Ok) return;
+  throw Failure{QStringLiteral("the converter at %1 port %2 refused %3 at %4: %5")
+                    .arg(formatAddress(to.address)).arg(to.port)
+                    .arg(commandName(reply.command), hex(address), statusText(reply.status))};
+}
+
+void Session::enterBootLoader(const JobOperation& op) {
+  const Target app{op.address, job_.applicationPort}, boot{op.address, op.port};
+  say(QStringLiteral("Switching the converter at %1 to its boot loader").arg(op.addressText));
+  // The application acknowledges and restarts; a converter already in its boot loader does not
+  // answer here, so no answer is no failure.
+  try {
+    expectOk(request(app, GoToBoot, 0, {}, {100, 200, 400}), app, 0);
+  } catch (const Failure&) {
+  }
+  // The boot loader answers once the restart is over.
+  const qint64 until = nowMs() + timing_.bootSwitchMs;
+  for (;;) {
+    try {
+      const Packet hello = request(boot, Hello, 0, {}, {200});
+      expectOk(hello, boot, 0);
+      say(QStringLiteral("Boot loader: %1").arg(QString::fromUtf8(hello.payload)));
+      break;
+    } catch (const Failure&) {
+      if (nowMs() >= until)
+        throw Failure{QStringLiteral("the converter at %1 did not answer on its boot port %2 within %3 s")
+                          .arg(op.addressText).arg(op.port).arg(timing_.bootSwitchMs / 1000)};
+    }
+  }
+  inBootLoader_ = true;
+  unlocked_ = false;
+}
+
+void Session::runOperation(const JobOperation& op) {
+  const Target boot{op.address, op.port}, read{op.address, op.portSec};
+  const QString name = QFileInfo(op.fileName).fileName();
+  const quint32 size = quint32(op.image.size());
+
+  if (op.goToAppBefore && inBootLoader_) {
+    expectOk(request(boot, GoToApp, 0, {}), boot, 0);
+    inBootLoader_ = false;
+  }
+  if (!inBootLoader_ || op.goToBootBefore) enterBootLoader(op);
+  if (!unlocked_ || op.protectionEnabled == QLatin1String("1")) {
+    QByteArray values;
+    for (quint16 p : job_.protections) putU16(values, p);
+    expectOk(request(boot, Unlock, job_.protectionAddress, values), boot, job_.protectionAddress);
+    unlocked_ = true;
+  }
+
+  // Erase the sectors of the image, or its whole area.
+  quint32 eraseStart = op.start, eraseEnd = op.start + size;
+  if (op.eraseMemory) {
+    for (Region r : {kFirmwareArea, kParameterArea, kDataArea})
+      if (op.start >= r.start && op.start < r.end) eraseStart = r.start, eraseEnd = r.end;
+  }
+  eraseStart -= eraseStart % kSectorSize;
+  eraseEnd += (kSectorSize - eraseEnd % kSectorSize) % kSectorSize;
+  say(QStringLiteral("Erasing %1..%2").arg(hex(eraseStart), hex(eraseEnd - 1)));
+  QByteArray length;
+  putU32(length, eraseEnd - eraseStart);
+  expectOk(request(boot, Erase, eraseStart, length, {500, 1000, 2000, 2000}), boot, eraseStart);
+
+  const QString writing = QStringLiteral("Writing %1 (%2 bytes) at %3").arg(name).arg(size).arg(hex(op.start));
+  say(writing, 0, size);
+  int lastTenth = 0;
+  for (quint32 at = 0; at < size; at += kMaxPayload) {
+    const QByteArray chunk = op.image.mid(at, kMaxPayload);
+    expectOk(request(boot, Write, op.start + at, chunk), boot, op.start + at);
+    const int tenth = int((quint64(at) + chunk.size()) * 10 / size);
+    if (tenth != lastTenth) {
+      lastTenth = tenth;
+      say(QStringLiteral("%1: %2%").arg(writing).arg(tenth * 10), at + chunk.size(), size);
+    }
+  }
+
+  if (op.readBack) {
+    const QString reading = QStringLiteral("Reading back %1").arg(name);
+    say(reading, 0, size);
+    for (quint32 at = 0; at < size; at += kMaxPayload) {
+      const quint16 n = quint16(std::min<quint32>(kMaxPayload, size - at));
+      QByteArray len;
+      putU16(len, n);
+      const Packet reply = request(read, Read, op.start + at, len);
+      expectOk(reply, read, op.start + at);
+      const QByteArray expected = op.image.mid(at, n);
+      if (reply.payload != expected) {
+        qsizetype i = 0;
+        while (i < reply.payload.size() && i < n && reply.payload[i] == expected[i]) ++i;
+        throw Failure{QStringLiteral("read back: the converter's memory differs from %1 at %2")
+                          .arg(name, hex(op.start + at + quint32(i)))};
+      }
+    }
+    say(QStringLiteral("%1: identical").arg(reading), size, size);
+  }
+
+  if (op.writeCss) {
+    say(QStringLiteral("Writing the start signature of %1 at %2").arg(name, hex(op.cssAddress)));
+    QByteArray css;
+    css.append(char(op.cssCommand));
+    putU32(css, op.start);
+    putU32(css, size);
+    putU32(css, crc32(op.image));
+    expectOk(request(boot, WriteCss, op.cssAddress, css), boot, op.cssAddress);
+  }
+  if (op.writeInternalData) {
+    say(QStringLiteral("Writing internal data at %1").arg(hex(op.widAddress)));
+    expectOk(request(boot, WriteInternal, op.widAddress, char(op.widCommand) + op.widData), boot, op.widAddress);
+  }
+  if (op.goToAppAfter) {
+    say(QStringLiteral("Starting the converter's application"));
+    expectOk(request(boot, GoToApp, 0, {}), boot, 0);
+    inBootLoader_ = false;
+  }
+}
+
+bool Session::run(QString* error) {
+  startMs_ = nowMs();
+  socket_ = std::make_unique<QUdpSocket>();
+  if (!socket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
+    if (error) *error = QStringLiteral("cannot open a UDP socket: %1").arg(socket_->errorString());
+    return false;
+  }
+  try {
+    for (const JobOperation& op : job_.operations) {
+      current_ = op.number;
+      say(QStringLiteral("Operation %1 of %2: %3 at %4")
+              .arg(op.number).arg(job_.operations.size())
+              .arg(QDir::toNativeSeparators(op.fileName), hex(op.start)));
+      runOperation(op);
+    }
+  } catch (const Failure& f) {
+    if (error) *error = current_ ? QStringLiteral("Operation %1: %2").arg(current_).arg(f.text) : f.text;
+    socket_.reset();
+    return false;
+  }
+  socket_.reset();
+  return true;
+}
+
+}  // namespace kv::updater

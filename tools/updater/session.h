@@ -1,0 +1,69 @@
+#pragma once
+// One run of a checked job against the converter: boot loader, unlock, erase, write, read back,
+// signature, internal data, application. Runs on its own thread with blocking sockets; progress
+// goes out through a callback.
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "job.h"
+#include "protocol.h"
+
+class QUdpSocket;
+
+namespace kv::updater {
+
+struct SessionTiming {
+  // Wait for a reply this long, one try after the other; then the request has failed.
+  std::vector<int> retryMs{100, 200, 400, 800, 800, 800};
+  int bootSwitchMs = 5000;  // the boot loader must answer this long after the switch at the latest
+  int totalMs = 140000;     // the whole job, so the configurator (150 s) sees the end
+};
+
+struct Progress {
+  int operation = 0, operations = 0;  // 1-based; 0 before the first operation
+  QString text;                       // one line, as printed
+  qint64 done = 0, total = 0;         // bytes of the current phase
+};
+
+class Session {
+ public:
+  Session(const Job& job, SessionTiming timing, std::function<void(const Progress&)> progress);
+  ~Session();
+  // Runs the job. On failure returns false with what failed.
+  bool run(QString* error);
+  // Statistics of the run.
+  int requests() const { return requests_; }
+  int retries() const { return retries_; }
+
+ private:
+  struct Failure {
+    QString text;
+  };
+  struct Target {
+    quint32 address;
+    quint16 port;
+  };
+  proto::Packet request(Target to, quint8 command, quint32 address, const QByteArray& payload,
+                        const std::vector<int>& tries);
+  proto::Packet request(Target to, quint8 command, quint32 address, const QByteArray& payload) {
+    return request(to, command, address, payload, timing_.retryMs);
+  }
+  void expectOk(const proto::Packet& reply, Target to, quint32 address);
+  void enterBootLoader(const JobOperation& op);
+  void runOperation(const JobOperation& op);
+  void say(const QString& text, qint64 done = 0, qint64 total = 0);
+
+  const Job& job_;
+  SessionTiming timing_;
+  std::function<void(const Progress&)> progress_;
+  std::unique_ptr<QUdpSocket> socket_;
+  qint64 startMs_ = 0;
+  quint16 sequence_ = 0;
+  bool inBootLoader_ = false, unlocked_ = false;
+  int current_ = 0;
+  int requests_ = 0, retries_ = 0;
+};
+
+}  // namespace kv::updater
