@@ -1,13 +1,638 @@
 #include "params/ui/pargen_window.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QValidator>
+#include <QWheelEvent>
+
+#include "common/atomicfile.h"
+#include "common/messages.h"
+#include "params/param_checks.h"
+#include "params/ui/collapsible_panel.h"
+#include "shell/build_info.h"
+#include "shell/texts.h"
+#include "shell/workspace.h"
+
 namespace kv {
 
-TFParGen::TFParGen(QWidget* parent) : DialogFrame(parent) {
-  setObjectName(QStringLiteral("TFParGen"));
-  resize(460, 300);
-  Set_Lang();
+namespace {
+
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 700;
+constexpr int kCaptionLeft = 8;
+constexpr int kCaptionWidth = 176;
+constexpr int kInputLeft = 188;
+constexpr int kRightMargin = 8;
+constexpr int kOctetWidth = 40;
+constexpr int kOctetStep = 48;  // field plus the dot between fields
+constexpr int kSmallButton = 28;
+constexpr int kShowButton = 44;
+
+// Texts of our own (hints of buttons, the certificate dialog, failure messages).
+constexpr int kTextShowHint = 690;
+constexpr int kTextShowButton = 691;
+constexpr int kTextCertificateDialog = 692;
+constexpr int kTextCertificateFolderFailed = 693;
+constexpr int kTextCertificateCopyFailed = 694;
+
+// The overwrite question is a fixed text of the window (it is not translated).
+const QString kOverwriteQuestion =
+    QStringLiteral("This file is already present in Certificates folder. Do you want to overwrite?");
+
+// Input limit of a text field that must never cut a value read from the file: typing and pasting
+// may not take the text past the limit (or put a non-digit into a digits-only field), while a
+// longer text that came from the file stays whole and can still be shortened.
+class LimitValidator : public QValidator {
+ public:
+  // While *loading is true (values set from the file) every text is taken as it is.
+  LimitValidator(QLineEdit* edit, int maxLength, bool digitsOnly, const bool* loading)
+      : QValidator(edit), maxLength_(maxLength), digitsOnly_(digitsOnly), loading_(loading) {
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& t) { last_ = t; });
+  }
+  State validate(QString& input, int& pos) const override {
+    if (*loading_ || conforms(input) || input.size() < last_.size()) return Acceptable;
+    // Refuse the edit by restoring the text before it (also right after a setText, when the
+    // line edit has no undo step to fall back on).
+    pos = std::max<qsizetype>(0, pos - (input.size() - last_.size()));
+    pos = std::min<int>(pos, int(last_.size()));
+    input = last_;
+    return Acceptable;
+  }
+
+ private:
+  bool conforms(const QString& t) const {
+    if (maxLength_ >= 0 && t.size() > maxLength_) return false;
+    if (digitsOnly_)
+      for (QChar c : t)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+  }
+  int maxLength_;
+  bool digitsOnly_;
+  const bool* loading_;
+  QString last_;
+};
+
+void setCaption(QWidget* w, const QString& text) {
+  if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+  else if (auto* c = qobject_cast<QCheckBox*>(w)) c->setText(text);
 }
 
-void TFParGen::Set_Lang() {}
+}  // namespace
+
+TFParGen::TFParGen(QWidget* parent) : DialogFrame(parent), ws_(&workspace()) {
+  setObjectName(QStringLiteral("TFParGen"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  FormCreate();
+}
+
+// --- creation -------------------------------------------------------------------------------
+
+TFParGen::Row& TFParGen::addRow(ParPanel panel, const char* name, int caption) {
+  Row& r = rows_[name];
+  r.name = name;
+  r.captionText = caption;
+  rowOrder_[size_t(panel)].push_back(name);
+  return r;
+}
+
+QLineEdit* TFParGen::lineEdit(int key, QWidget* parent) {
+  const ParamDef& d = paramDef(key);
+  auto* e = new QLineEdit(parent);
+  e->setObjectName(QString::fromLatin1(d.control));
+  if (d.maxLength >= 0 || d.digitsOnly) e->setValidator(new LimitValidator(e, d.maxLength, d.digitsOnly, &loading_));
+  connect(e, &QLineEdit::textChanged, this, [this, e] { On_Change(e); });
+  controls_[size_t(key)] = e;
+  return e;
+}
+
+void TFParGen::addTextRow(ParPanel panel, int key, int caption, int hint) {
+  Row& r = addRow(panel, paramDef(key).control, caption);
+  QWidget* host = panels_[size_t(panel)]->content();
+  r.caption = new QLabel(host);
+  QLineEdit* e = lineEdit(key, host);
+  r.widgets = {e};
+  r.hints = {{e, hint}};
+}
+
+void TFParGen::addSecretRow(ParPanel panel, int key, int caption, int hint) {
+  addTextRow(panel, key, caption, hint);
+  Row& r = rows_[paramDef(key).control];
+  auto* e = static_cast<QLineEdit*>(r.widgets.front());
+  e->setEchoMode(QLineEdit::Password);
+  auto* show = new QToolButton(e->parentWidget());
+  show->setObjectName(QStringLiteral("Btn_Show_") + e->objectName());
+  show->setFocusPolicy(Qt::NoFocus);
+  // Shown only while the button is held down.
+  connect(show, &QToolButton::pressed, e, [e] { e->setEchoMode(QLineEdit::Normal); });
+  connect(show, &QToolButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
+  r.widgets.push_back(show);
+  r.hints.push_back({show, kTextShowHint});
+}
+
+void TFParGen::addCertificateRow(ParPanel panel, int key, int caption, int hint, const char* button) {
+  addTextRow(panel, key, caption, hint);
+  Row& r = rows_[paramDef(key).control];
+  auto* e = static_cast<QLineEdit*>(r.widgets.front());
+  auto* b = new QToolButton(e->parentWidget());
+  b->setObjectName(QString::fromLatin1(button));
+  b->setText(QStringLiteral("..."));
+  connect(b, &QToolButton::clicked, this, [this, b] { Btn_OnCertificate(b); });
+  certificateButtons_[b] = e;
+  r.widgets.push_back(b);
+  r.hints.push_back({b, hint});
+}
+
+void TFParGen::addListRow(ParPanel panel, int key, int caption, int hint) {
+  const ParamDef& d = paramDef(key);
+  Row& r = addRow(panel, d.control, caption);
+  QWidget* host = panels_[size_t(panel)]->content();
+  r.caption = new QLabel(host);
+  auto* c = new QComboBox(host);
+  c->setObjectName(QString::fromLatin1(d.control));
+  c->setEditable(false);
+  if (key != pk::WiFi_Type && key != pk::WiFi_Secure_Type && key != pk::WiFi_Channel)
+    for (const char* item : d.items) c->addItem(QString::fromLatin1(item));
+  connect(c, &QComboBox::currentIndexChanged, this, [this, c] { On_Change(c); });
+  controls_[size_t(key)] = c;
+  r.widgets = {c};
+  r.hints = {{c, hint}};
+}
+
+void TFParGen::addCheckRow(ParPanel panel, int key, int caption, int hint) {
+  const ParamDef& d = paramDef(key);
+  Row& r = addRow(panel, d.control, caption);
+  auto* c = new QCheckBox(panels_[size_t(panel)]->content());
+  c->setObjectName(QString::fromLatin1(d.control));
+  connect(c, &QCheckBox::toggled, this, [this, c] { On_Click(c); });
+  controls_[size_t(key)] = c;
+  r.widgets = {c};
+  r.hints = {{c, hint}};
+}
+
+void TFParGen::addAddressRow(ParPanel panel, int firstKey, int caption, int firstHint,
+                             int gatewayKey, int gatewayHint) {
+  QWidget* host = panels_[size_t(panel)]->content();
+  Row* r;
+  if (gatewayKey >= 0) {
+    addCheckRow(panel, gatewayKey, caption, gatewayHint);
+    r = &rows_[paramDef(gatewayKey).control];
+  } else {
+    r = &addRow(panel, paramDef(firstKey).control, caption);
+    r->caption = new QLabel(host);
+  }
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      auto* dot = new QLabel(QStringLiteral("."), host);
+      dot->setAlignment(Qt::AlignCenter);
+      r->widgets.push_back(dot);
+    }
+    QLineEdit* e = lineEdit(firstKey + part, host);
+    e->setAlignment(Qt::AlignCenter);
+    e->installEventFilter(this);
+    r->widgets.push_back(e);
+    r->hints.push_back({e, firstHint + part});
+  }
+}
+
+void TFParGen::FormCreate() {
+  L_SW_Code->setText(SW_Code);
+  L_SW_Code->adjustSize();
+  setMinimumSize(kClientWidth, 300);
+  setMaximumWidth(kClientWidth);
+  resize(kClientWidth, kClientHeight);
+
+  CPG = new QScrollArea(P_Content);
+  CPG->setObjectName(QStringLiteral("CPG"));
+  CPG->setFrameShape(QFrame::NoFrame);
+  CPG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CPG->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  CPG->setWidgetResizable(false);
+  CPG->verticalScrollBar()->setTracking(true);  // the group follows the thumb while dragged
+  CPG->verticalScrollBar()->setSingleStep(kRowStep);
+  P_Panels = new QWidget;
+  P_Panels->setObjectName(QStringLiteral("P_Panels"));
+  CPG->setWidget(P_Panels);
+
+  rowOrder_.resize(kParPanelCount);
+  for (int i = 0; i < kParPanelCount; ++i) {
+    auto* p = new CollapsiblePanel(QString::fromLatin1(parPanelNames()[size_t(i)]), P_Panels);
+    p->hide();
+    connect(p, &CollapsiblePanel::toggledByUser, this, [this] { Move_GroupBoxs(); });
+    panels_[size_t(i)] = p;
+  }
+
+  using P = ParPanel;
+  addListRow(P::Select_Device, pk::Select_Device, 4248, 4249);
+
+  addTextRow(P::Ethernet_Connection, pk::Eth_Conn_Device_Name, 4251, 4252);
+  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_Cable, 4253, 4254);
+  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_WiFi, 4255, 4256);
+  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_Enable_DNS, 4257, 4258);
+  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Primary_DNS1, 4263, 4259);
+  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Secondary_DNS1, 4264, 4265);
+
+  addListRow(P::J1939, pk::J1939_BAUDRATE, 1843, 1844);
+  addTextRow(P::J1939, pk::J1939_TIMEOUT, 1845, 1846);
+  addCheckRow(P::J1939, pk::J1939_PEER_TO_PEER, 1847, 1848);
+  addTextRow(P::J1939, pk::J1939_Device_ID, 1849, 1850);
+
+  addTextRow(P::MQTT, pk::MQTT_Server_URL, 429, 430);
+  addTextRow(P::MQTT, pk::MQTT_Server_Port, 431, 432);
+  addTextRow(P::MQTT, pk::MQTT_Client_ID, 433, 434);
+  addTextRow(P::MQTT, pk::MQTT_Keep_Alive, 435, 436);
+  addCheckRow(P::MQTT, pk::MQTT_Clean_Session, 437, 438);
+  addCheckRow(P::MQTT, pk::MQTT_WillFlag, 439, 440);
+  addTextRow(P::MQTT, pk::MQTT_Will_Topic_Name, 441, 442);
+  addTextRow(P::MQTT, pk::MQTT_Will_Message, 443, 444);
+  addCheckRow(P::MQTT, pk::MQTT_Will_Retained, 445, 446);
+  addListRow(P::MQTT, pk::MQTT_Will_QoS, 447, 448);
+  addCheckRow(P::MQTT, pk::MQTT_PublishTopicConnection, 4226, 4227);
+  addTextRow(P::MQTT, pk::MQTT_Connection_Topic_Name, 4228, 4229);
+  addTextRow(P::MQTT, pk::MQTT_Connection_Message, 4230, 4231);
+  addCheckRow(P::MQTT, pk::MQTT_Connection_Retained, 4232, 4233);
+  addTextRow(P::MQTT, pk::MQTT_Username, 449, 450);
+  addSecretRow(P::MQTT, pk::MQTT_Password, 451, 452);
+  addTextRow(P::MQTT, pk::MQTT_ASync_Send_Time, 453, 454);
+  addTextRow(P::MQTT, pk::MQTT_Topic_DALI_Answer, 4234, 4235);
+  addCheckRow(P::MQTT, pk::MQTT_Enable_Reprogram, 4236, 4237);
+  addTextRow(P::MQTT, pk::MQTT_Reprogram_Topic, 4238, 4239);
+  addTextRow(P::MQTT, pk::MQTT_Reprogram_Value, 4240, 4241);
+
+  addAddressRow(P::Ethernet, pk::Ethernet_IP1, 456, 457);
+  addAddressRow(P::Ethernet, pk::Ethernet_SM1, 461, 462);
+  addAddressRow(P::Ethernet, pk::Ethernet_GAT1, 466, 468, pk::Ethernet_EN_GAT, 467);
+
+  addCheckRow(P::TLS, pk::TLS_Enable, 555, 556);
+  addCheckRow(P::TLS, pk::TLS_En_Server_Auth, 557, 558);
+  addCertificateRow(P::TLS, pk::TLS_Server_Auth_Certificate, 559, 560, "Btn_TLS_Server_Cert");
+  addCheckRow(P::TLS, pk::TLS_En_Client_Auth, 561, 562);
+  addCertificateRow(P::TLS, pk::TLS_Client_CA_Certificate, 5246, 5247, "Btn_TLS_CA_Cert");
+  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Certificate, 563, 564, "Btn_TLS_Client_Cert");
+  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Key, 565, 566, "Btn_TLS_Client_Cert_Key");
+  addSecretRow(P::TLS, pk::TLS_Client_Auth_Key_Password, 567, 568);
+
+  addTextRow(P::NTP, pk::NTP_Server_URL, 570, 571);
+  addTextRow(P::NTP, pk::NTP_Poll_Time, 572, 573);
+
+  addListRow(P::WiFi2, pk::WiFi_Type, 5101, 5102);
+  addAddressRow(P::WiFi2, pk::WiFi_IP1, 5106, 5107);
+  addAddressRow(P::WiFi2, pk::WiFi_SM1, 5111, 5112);
+  addAddressRow(P::WiFi2, pk::WiFi_GAT1, 5116, 5118, pk::WiFi_EN_Gateway, 5117);
+  addTextRow(P::WiFi2, pk::WiFi_SSID, 5139, 5140);
+  addListRow(P::WiFi2, pk::WiFi_Secure_Type, 5143, 5144);
+  addSecretRow(P::WiFi2, pk::WiFi_PWD, 5141, 5142);
+  addCheckRow(P::WiFi2, pk::WiFi_EN_DHCP, 5149, 5150);
+  addAddressRow(P::WiFi2, pk::WiFi_DHCP_First_IP1, 5151, 5152);
+  addAddressRow(P::WiFi2, pk::WiFi_DHCP_SM1, 5156, 5157);
+  addTextRow(P::WiFi2, pk::WiFi_Lease_Time, 5161, 5162);
+  addListRow(P::WiFi2, pk::WiFi_Max_Client, 5163, 5164);
+  addListRow(P::WiFi2, pk::WiFi_Channel, 5165, 5166);
+  // The second address block: the converter of this model has one Wi-Fi address, so it is never
+  // shown; its values still pass through the file unchanged.
+  addAddressRow(P::WiFi2, pk::WiFi_IP2_IP1, 5123, 5124);
+  addAddressRow(P::WiFi2, pk::WiFi_IP2_SM1, 5128, 5129);
+  addAddressRow(P::WiFi2, pk::WiFi_IP2_GAT1, 5133, 5135, pk::WiFi_IP2_EN_Gateway, 5134);
+  for (auto [name, text] : {std::pair{"L_WiFi2_IP1", 5105}, std::pair{"L_WiFi2_IP2", 5122}}) {
+    auto* l = new QLabel(panels_[size_t(P::WiFi2)]->content());
+    l->setObjectName(QString::fromLatin1(name));
+    l->hide();
+    extraLabels_.push_back({l, text});
+  }
+
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN, 4151, 4152);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN, 4153, 4154);
+  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE, 4220, 4221);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME, 4222, 4223);
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD, 4224, 4225);
+  addCheckRow(P::GSM_GPRS, pk::GSM_GPRS_ENABLE_SECOND_SIM, 5232, 5233);
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN_2, 5234, 5235);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN_2, 5236, 5237);
+  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE_2, 5238, 5239);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME_2, 5240, 5241);
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD_2, 5242, 5243);
+  addListRow(P::GSM_GPRS, pk::GSM_GPRS_MAIN_SIM, 5244, 5245);
+
+  // Address chains: a full stop moves on to the next field of the chain.
+  const auto chain = [this](std::initializer_list<int> blocks) {
+    std::vector<QWidget*> fields;
+    for (int first : blocks)
+      for (int part = 0; part < 4; ++part) fields.push_back(controls_[size_t(first + part)]);
+    for (size_t i = 0; i < fields.size(); ++i)
+      nextInChain_[fields[i]] = i + 1 < fields.size() ? fields[i + 1] : nullptr;
+  };
+  chain({pk::Ethernet_IP1, pk::Ethernet_SM1, pk::Ethernet_GAT1});
+  chain({pk::Eth_Conn_Primary_DNS1, pk::Eth_Conn_Secondary_DNS1});
+  chain({pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1});
+  chain({pk::WiFi_IP2_IP1, pk::WiFi_IP2_SM1, pk::WiFi_IP2_GAT1});
+  chain({pk::WiFi_DHCP_First_IP1, pk::WiFi_DHCP_SM1});
+
+  // Every rule key-by-key needs a control for each of the 115 values.
+  for (int i = 0; i < kParamCount; ++i) Q_ASSERT(controls_[size_t(i)]);
+
+  // The mouse wheel scrolls the group wherever the pointer is inside it, also over a list.
+  CPG->viewport()->installEventFilter(this);
+  P_Panels->installEventFilter(this);
+  for (QWidget* w : P_Panels->findChildren<QWidget*>()) w->installEventFilter(this);
+
+  Order_TAB_Panels();
+  setValues(ParamSet());
+  Move_GroupBoxs();
+  Set_Lang();
+  connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
+}
+
+void TFParGen::Order_TAB_Panels() {
+  for (int i = 0; i < kParPanelCount; ++i) {
+    CollapsiblePanel* p = panels_[size_t(i)];
+    // The headings are made once; a later language change does not rebuild them.
+    static const int headings[kParPanelCount] = {4247, 4250, 1842, 428, 455, 554, 569, 478, 4150};
+    p->setHeading(QStringLiteral("%1. %2").arg(i + 1).arg(T(headings[i])));
+    p->show();
+  }
+  restack();
+}
+
+// --- layout ---------------------------------------------------------------------------------
+
+int TFParGen::panelWidth() const {
+  return kClientWidth - CPG->verticalScrollBar()->sizeHint().width();
+}
+
+void TFParGen::restack() {
+  const int w = panelWidth();
+  int top = 0;
+  for (CollapsiblePanel* p : panels_) {
+    p->setGeometry(0, top, w, p->isExpanded() ? p->expandedHeight() : CollapsiblePanel::kHeaderHeight);
+    top += p->height();
+  }
+  P_Panels->resize(w, top);
+}
+
+void TFParGen::Move_GroupBoxs() {
+  const auto plan = planLayout(LayoutInputs::from(values()));
+  const int inputWidth = panelWidth() - kInputLeft - kRightMargin;
+  for (int i = 0; i < kParPanelCount; ++i) {
+    const PanelPlan& pp = plan[size_t(i)];
+    CollapsiblePanel* panel = panels_[size_t(i)];
+    for (const char* name : rowOrder_[size_t(i)]) {
+      Row& r = rows_[name];
+      const RowPlace* place = pp.find(name);
+      if (r.caption) r.caption->setVisible(place);
+      for (QWidget* w : r.widgets) w->setVisible(place);
+      if (!place) continue;
+      const int ctop = captionTop(place->slot), itop = inputTop(place->slot);
+      if (r.caption) {
+        r.caption->setGeometry(kCaptionLeft, ctop, kCaptionWidth, 16);
+        r.caption->setEnabled(place->enabled);
+      }
+      // Lay the row's pieces out left to right.
+      auto* first = r.widgets.front();
+      const bool checkRow = qobject_cast<QCheckBox*>(first) != nullptr;
+      const bool addressRow = r.widgets.size() >= 7;
+      int x = kInputLeft;
+      for (size_t k = 0; k < r.widgets.size(); ++k) {
+        QWidget* w = r.widgets[k];
+        w->setEnabled(place->enabled);
+        if (k == 0 && checkRow) {
+          w->setGeometry(kCaptionLeft, itop, addressRow ? kInputLeft - kCaptionLeft - 4
+                                                        : inputWidth + kInputLeft - kCaptionLeft, kInputHeight);
+          continue;
+        }
+        if (addressRow) {
+          const bool dot = qobject_cast<QLabel*>(w) != nullptr;
+          if (dot) w->setGeometry(x - (kOctetStep - kOctetWidth), itop, kOctetStep - kOctetWidth, kInputHeight);
+          else {
+            w->setGeometry(x, itop, kOctetWidth, kInputHeight);
+            x += kOctetStep;
+          }
+          continue;
+        }
+        // Single input, possibly followed by a button.
+        const bool hasButton = r.widgets.size() == 2;
+        const int buttonWidth =
+            !hasButton ? 0 : r.widgets[1]->objectName().startsWith(QLatin1String("Btn_Show_")) ? kShowButton : kSmallButton;
+        if (k == 0) w->setGeometry(kInputLeft, itop, inputWidth - (hasButton ? buttonWidth + 4 : 0), kInputHeight);
+        else w->setGeometry(kInputLeft + inputWidth - buttonWidth, itop, buttonWidth, kInputHeight);
+      }
+    }
+    panel->setExpandedHeight(panelHeight(int(pp.rows.size()), CollapsiblePanel::kHeaderHeight));
+    panel->setEnabled(pp.enabled);
+    if (pp.expanded) panel->setExpanded(*pp.expanded);
+  }
+  restack();
+}
+
+void TFParGen::On_Change(QObject* sender) {
+  if (loading_) return;
+  if (sender == controls_[pk::Select_Device] || sender == controls_[pk::WiFi_Type] ||
+      sender == controls_[pk::WiFi_Secure_Type])
+    Move_GroupBoxs();
+}
+
+void TFParGen::On_Click(QObject* sender) {
+  if (loading_) return;
+  static constexpr int movers[] = {pk::MQTT_WillFlag,        pk::MQTT_PublishTopicConnection,
+                                   pk::MQTT_Enable_Reprogram, pk::TLS_Enable,
+                                   pk::TLS_En_Server_Auth,    pk::TLS_En_Client_Auth,
+                                   pk::Eth_Conn_DHCP_Cable,   pk::Eth_Conn_DHCP_WiFi,
+                                   pk::WiFi_EN_DHCP,          pk::GSM_GPRS_ENABLE_SECOND_SIM};
+  for (int key : movers)
+    if (sender == controls_[size_t(key)]) return Move_GroupBoxs();
+}
+
+// --- values ---------------------------------------------------------------------------------
+
+ParamSet TFParGen::values() const {
+  ParamSet p;
+  for (int i = 0; i < kParamCount; ++i) {
+    QWidget* w = controls_[size_t(i)];
+    if (auto* c = qobject_cast<QCheckBox*>(w)) p.setFlag(i, c->isChecked());
+    else if (auto* b = qobject_cast<QComboBox*>(w)) p.setIndex(i, b->currentIndex());
+    else p.setText(i, static_cast<QLineEdit*>(w)->text());
+  }
+  return p;
+}
+
+void TFParGen::setValues(const ParamSet& p) {
+  loading_ = true;
+  for (int i = 0; i < kParamCount; ++i) {
+    QWidget* w = controls_[size_t(i)];
+    if (auto* c = qobject_cast<QCheckBox*>(w)) c->setChecked(p.flag(i));
+    else if (auto* b = qobject_cast<QComboBox*>(w)) b->setCurrentIndex(p.index(i) < b->count() ? p.index(i) : -1);
+    else static_cast<QLineEdit*>(w)->setText(p.text(i));
+  }
+  loading_ = false;
+}
+
+void TFParGen::FormShow() {
+  ParamSet p;
+  QString error;
+  if (!readParGen(ws_->ParGen_File, p, &error)) {
+    // The window keeps the values it held; nothing is laid out again.
+    messages().error(error);
+    return;
+  }
+  setValues(p);
+  Move_GroupBoxs();
+}
+
+void TFParGen::showEvent(QShowEvent* e) {
+  DialogFrame::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TFParGen::resizeEvent(QResizeEvent* e) {
+  DialogFrame::resizeEvent(e);
+  if (CPG) CPG->setGeometry(P_Content->rect());
+}
+
+// --- OK -------------------------------------------------------------------------------------
+
+bool TFParGen::Controllo_Dati() {
+  if (const auto failure = checkParameters(values())) {
+    messages().error(failure->message);
+    return false;
+  }
+  return true;
+}
+
+void TFParGen::Btn_OKClick() {
+  if (!Controllo_Dati()) return;
+  if (!ws_->projectActive()) {
+    messages().error(T(18));
+    return;
+  }
+  QString error;
+  if (!writeParGen(ws_->ParGen_File, values(), &error)) {
+    messages().error(error);
+    return;
+  }
+  accept();
+}
+
+// --- keys and wheel -------------------------------------------------------------------------
+
+bool TFParGen::KeyPress(QWidget* field) {
+  auto it = nextInChain_.find(field);
+  if (it == nextInChain_.end()) return false;
+  QWidget* next = it->second;
+  if (next && next->isVisible() && next->isEnabled()) next->setFocus(Qt::TabFocusReason);
+  return true;  // the full stop itself never reaches a field
+}
+
+void TFParGen::FormMouseWheel(int angleDelta) {
+  const int lines = QApplication::wheelScrollLines();
+  QScrollBar* bar = CPG->verticalScrollBar();
+  for (int i = 0; i < lines; ++i)
+    bar->triggerAction(angleDelta > 0 ? QAbstractSlider::SliderSingleStepSub
+                                      : QAbstractSlider::SliderSingleStepAdd);
+}
+
+bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->text() == QLatin1String(".") && KeyPress(qobject_cast<QWidget*>(watched))) return true;
+  } else if (event->type() == QEvent::Wheel) {
+    FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    event->accept();
+    return true;
+  }
+  return DialogFrame::eventFilter(watched, event);
+}
+
+// --- certificates ---------------------------------------------------------------------------
+
+void TFParGen::Btn_OnCertificate(QToolButton* button) {
+  QLineEdit* field = certificateButtons_.at(button);
+  if (!ws_->projectActive()) {
+    messages().error(T(18));
+    return;
+  }
+  const QString folder = ws_->Project_Path + QStringLiteral("/Certificates");
+  if (!QDir().mkpath(folder)) {
+    messages().error(T(kTextCertificateFolderFailed) + QStringLiteral("\n") + QDir::toNativeSeparators(folder));
+    return;
+  }
+  const QString chosen = chooseCertificateFile
+                             ? chooseCertificateFile(folder)
+                             : QFileDialog::getOpenFileName(this, T(kTextCertificateDialog), folder,
+                                                            QStringLiteral("Any Files (*)"));
+  if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
+  const QString name = QFileInfo(chosen).fileName();
+  const QString target = folder + QLatin1Char('/') + name;
+  const QFileInfo targetInfo(target);
+  const bool sameFile = targetInfo.exists() &&
+                        QFileInfo(chosen).canonicalFilePath() == targetInfo.canonicalFilePath();
+  if (!sameFile) {
+    if (targetInfo.exists() && !messages().question(kOverwriteQuestion)) return;
+    QFile source(chosen);
+    QString error;
+    if (!source.open(QIODevice::ReadOnly)) {
+      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.errorString());
+    } else {
+      const QByteArray data = source.readAll();
+      if (source.error() != QFileDevice::NoError)
+        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.errorString());
+      else
+        writeFileAtomic(target, data, &error);
+    }
+    if (!error.isEmpty()) {
+      messages().error(T(kTextCertificateCopyFailed) + QStringLiteral("\n") + error);
+      return;
+    }
+  }
+  field->setText(name);
+}
+
+// --- texts ----------------------------------------------------------------------------------
+
+void TFParGen::fillWiFiLists() {
+  const auto fill = [this](int key, int first, int count) {
+    auto* c = static_cast<QComboBox*>(controls_[size_t(key)]);
+    const bool was = loading_;
+    loading_ = true;
+    c->clear();
+    for (int i = 0; i < count; ++i) c->addItem(T(first + i));
+    c->setCurrentIndex(0);
+    loading_ = was;
+  };
+  fill(pk::WiFi_Type, 5103, 2);
+  fill(pk::WiFi_Secure_Type, 5145, 4);
+  fill(pk::WiFi_Channel, 5167, 12);
+}
+
+void TFParGen::Set_Lang() {
+  setWindowTitle(T(400));
+  L_SW_Desc->setText(T(401));
+  L_SW_Desc->adjustSize();
+  Btn_OK->setText(T(402));
+  Btn_OK->setToolTip(T(404));
+  Btn_Cancel->setText(T(403));
+  Btn_Cancel->setToolTip(T(405));
+  for (auto& [name, r] : rows_) {
+    setCaption(r.caption ? r.caption : r.widgets.front(), T(r.captionText));
+    for (auto [w, hint] : r.hints) w->setToolTip(T(hint));
+    for (QWidget* w : r.widgets)
+      if (auto* b = qobject_cast<QToolButton*>(w); b && b->objectName().startsWith(QLatin1String("Btn_Show_")))
+        b->setText(T(kTextShowButton));
+  }
+  for (auto [label, text] : extraLabels_) label->setText(T(text));
+  fillWiFiLists();
+  if (isVisible()) Move_GroupBoxs();
+}
 
 }  // namespace kv

@@ -1,14 +1,102 @@
 #pragma once
+// The "Set Communication" window: edits the project's ParGen.xml in nine collapsible panels.
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
 #include "common/ui/dialog_frame.h"
+#include "params/param_layout.h"
+#include "params/param_set.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
 
 namespace kv {
+
+class CollapsiblePanel;
+struct Workspace;
 
 class TFParGen : public DialogFrame {
   Q_OBJECT
  public:
   explicit TFParGen(QWidget* parent = nullptr);
+
   void Set_Lang() override;
 
+  // Reads ParGen.xml of the active project into the controls and lays the panels out again.
+  // A file that is not well-formed is reported and the controls keep what they held.
+  void FormShow();
+  // Checks, writes ParGen.xml and closes with the OK result; stays open on any failure.
+  void Btn_OKClick();
+  // True when every check passes; otherwise shows the first failure.
+  bool Controllo_Dati();
+  // Runs the layout rules over the nine panels.
+  void Move_GroupBoxs();
+
+  // The values the controls hold, and loading values into them.
+  ParamSet values() const;
+  void setValues(const ParamSet& p);
+
+  // Asks for a certificate or key file, starting in `folder`; empty when cancelled. Tests
+  // replace it; by default it is the system's file dialog with the filter "Any Files (*.*)".
+  std::function<QString(const QString& folder)> chooseCertificateFile;
+  // The workspace the window reads the project from (the program's own by default).
+  void setWorkspace(Workspace* ws) { ws_ = ws; }
+
+  QWidget* control(int key) const { return controls_[size_t(key)]; }
+  CollapsiblePanel* panel(ParPanel p) const { return panels_[size_t(p)]; }
+  QScrollArea* CPG = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Row {
+    const char* name;
+    QLabel* caption = nullptr;
+    std::vector<QWidget*> widgets;  // everything of the row besides the caption
+    int captionText = -1;
+    std::vector<std::pair<QWidget*, int>> hints;
+  };
+
+  void FormCreate();
+  void Order_TAB_Panels();
+  void On_Change(QObject* sender);
+  void On_Click(QObject* sender);
+  void Btn_OnCertificate(QToolButton* button);
+  bool KeyPress(QWidget* field);  // a full stop in an address field; true when swallowed
+  void FormMouseWheel(int angleDelta);
+  void restack();
+  int panelWidth() const;
+  void fillWiFiLists();
+
+  Row& addRow(ParPanel panel, const char* name, int caption);
+  QLineEdit* lineEdit(int key, QWidget* parent);
+  void addTextRow(ParPanel panel, int key, int caption, int hint);
+  void addSecretRow(ParPanel panel, int key, int caption, int hint);
+  void addCertificateRow(ParPanel panel, int key, int caption, int hint, const char* button);
+  void addListRow(ParPanel panel, int key, int caption, int hint);
+  void addCheckRow(ParPanel panel, int key, int caption, int hint);
+  void addAddressRow(ParPanel panel, int firstKey, int caption, int firstHint,
+                     int gatewayKey = -1, int gatewayHint = -1);
+
+  Workspace* ws_;
+  std::array<QWidget*, kParamCount> controls_{};
+  std::array<CollapsiblePanel*, kParPanelCount> panels_{};
+  std::map<std::string_view, Row> rows_;
+  std::vector<std::vector<const char*>> rowOrder_;
+  std::vector<std::pair<QLabel*, int>> extraLabels_;  // captions outside the rows
+  std::map<QWidget*, QWidget*> nextInChain_;           // address fields and where a dot leads
+  std::map<QToolButton*, QLineEdit*> certificateButtons_;
+  QWidget* P_Panels = nullptr;
+  bool loading_ = false;
 };
 
 }  // namespace kv
