@@ -39,11 +39,7 @@ QWidget* makePanel(QWidget* parent, const char* name) {
 TFBoot::TFBoot(QWidget* parent) : DialogFrame(parent) {
   setObjectName(QStringLiteral("TFBoot"));
   makeEchoClient = [] { return makeSystemEchoClient(); };
-  makePingClock = [this] {
-    PingClock c = PingClock::system();
-    c.stopRequested = [this] { return stopRequested_; };
-    return c;
-  };
+  makePingClock = [] { return PingClock::system(); };
 
   P_Address = makePanel(P_Content, "P_Address");
   L_IP_Address = new QLabel(P_Address);
@@ -159,7 +155,9 @@ bool TFBoot::Send_Ping() {
   ping_res = PingNoReply;
   lastPing = {};
   std::unique_ptr<EchoClient> client = makeEchoClient();
-  lastPing = sendPing(*client, typedAddress(), makePingClock(), pingTiming);
+  PingClock clock = makePingClock();
+  clock.stopRequested = [this, also = clock.stopRequested] { return stopRequested_ || (also && also()); };
+  lastPing = sendPing(*client, typedAddress(), clock, pingTiming);
   ping_res = lastPing.pingRes;
   return lastPing.reachable;
 }

@@ -1,0 +1,228 @@
+// The update window: opening, the octet fields, the update command with a scripted network.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../scripted_echo.h"
+#include "shell/texts.h"
+#include "shell/workspace.h"
+#include "support/test_support.h"
+#include "update/ui/boot_window.h"
+#include "update/update_job.h"
+
+namespace kv {
+namespace {
+
+using namespace kv::test;
+
+// The window owns the client it is given; this one lends the test's scripted client.
+class Forward : public EchoClient {
+ public:
+  explicit Forward(EchoClient& to) : to_(to) {}
+  bool send(quint32 a, const QByteArray& d, quint16 s, EchoError* e) override { return to_.send(a, d, s, e); }
+  std::optional<int> takeReply() override { return to_.takeReply(); }
+  void cancel() override { to_.cancel(); }
+
+ private:
+  EchoClient& to_;
+};
+
+class BootWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    textTable().build();
+    saved_ = workspace();
+    workspace().Exe_Path = dir_.path();
+    workspace().Project_Path = dir_.file(QStringLiteral("PROJECTS/Plant"));
+  }
+  void TearDown() override { workspace() = saved_; }
+
+  // Makes the window use the scripted network on a clock of the test's own.
+  void script(std::deque<Answer> answers, Answer otherwise) {
+    answers_ = std::move(answers);
+    otherwise_ = otherwise;
+    echo_ = std::make_unique<ScriptedEcho>(clock_, answers_, otherwise_);
+    w.makeEchoClient = [this] { return std::make_unique<Forward>(*echo_); };
+    w.makePingClock = [this] { return clock_.clock(); };
+  }
+  // Types `keys` as a user would: each key goes to the field that has the focus.
+  void typeKeys(const QString& keys) {
+    for (QChar c : keys) QTest::keyClick(w.focusWidget(), c.toLatin1());
+  }
+  void typeAddress(const QStringList& octets) {
+    for (int i = 0; i < 4; ++i) w.E_IP[i]->setText(octets[i]);
+  }
+
+  test::TempDir dir_;
+  test::ScopedMessages box_;
+  Workspace saved_;
+  FakeClock clock_;
+  std::deque<Answer> answers_;
+  Answer otherwise_;
+  std::unique_ptr<ScriptedEcho> echo_;
+  TFBoot w;
+};
+
+TEST_F(BootWindow, OpeningShowsTheEthernetFormWithItsTexts) {
+  workspace().Last_IP_Address = QStringLiteral("192.168.2.205");
+  w.show();
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("Update Device by Ethernet (UDP)"));
+  EXPECT_EQ(w.L_SW_Code->text(), QStringLiteral("CF52807"));
+  EXPECT_EQ(w.L_SW_Desc->text(), QStringLiteral("Update Device Using the Ethernet Port"));
+  EXPECT_EQ(w.width(), 449);
+  EXPECT_EQ(w.height(), 69 + w.P_Address->height() + w.P_Options->height() + 40);
+  EXPECT_TRUE(w.P_Address->isVisible());
+  EXPECT_TRUE(w.P_Options->isVisible());
+  EXPECT_FALSE(w.P_Search->isVisible());
+  EXPECT_FALSE(w.P_Serial->isVisible());
+  EXPECT_FALSE(w.Btn_OK->isVisible());
+  EXPECT_EQ(w.P_Options->y(), w.P_Address->y() + w.P_Address->height());  // stacked
+
+  const QStringList items = {"Firmware + Configuration", "Firmware", "Configuration"};
+  ASSERT_EQ(w.CB_Update_Options->count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(w.CB_Update_Options->itemText(i), items[i]);
+  EXPECT_EQ(w.CB_Update_Options->currentIndex(), 0);
+  EXPECT_TRUE(w.CB_Update_Option_Read_Back->isChecked());
+  EXPECT_EQ(w.Btn_Update->text(), QStringLiteral("Execute Update Firmware"));
+  EXPECT_EQ(w.Btn_Cancel->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(w.E_IP3->toolTip(), QStringLiteral("Insert third byte of IP Address"));
+  EXPECT_EQ(w.CB_Update_Option_Read_Back->toolTip(),
+            QStringLiteral("Enable or disable the possibility to read back the Firmware/Configuration"));
+
+  const QStringList expected = {"192", "168", "2", "205"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(w.E_IP[i]->text(), expected[i]);
+  EXPECT_EQ(w.focusWidget(), w.E_IP1);
+}
+
+TEST_F(BootWindow, StoredAddressFillsTheFieldsOnlyWhenValid) {
+  const struct {
+    const char* stored;
+    QStringList fields;
+  } cases[] = {
+      {"10.1.2.3", {"10", "1", "2", "3"}},
+      {" 10 .1.2. 3 ", {"10", "1", "2", "3"}},
+      {"10.1.2", {"7", "7", "7", "7"}},      // three parts: the fields stay as they were
+      {"10.1.2.300", {"7", "7", "7", "7"}},  // a part above 255
+      {"", {"7", "7", "7", "7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    typeAddress({"7", "7", "7", "7"});
+    workspace().Last_IP_Address = QString::fromLatin1(c.stored);
+    w.FormShow();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(w.E_IP[i]->text(), c.fields[i]);
+  }
+}
+
+TEST_F(BootWindow, DotKeyMovesToTheNextFieldAndIsNeverTyped) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  typeAddress({"", "", "", ""});
+  w.E_IP1->setFocus();
+  typeKeys(QStringLiteral("192.168"));
+  EXPECT_EQ(w.E_IP1->text(), QStringLiteral("192"));
+  EXPECT_EQ(w.E_IP2->text(), QStringLiteral("168"));
+  typeKeys(QStringLiteral(".2.205"));
+  EXPECT_EQ(w.E_IP3->text(), QStringLiteral("2"));
+  EXPECT_EQ(w.E_IP4->text(), QStringLiteral("205"));
+  typeKeys(QStringLiteral(".1"));
+  EXPECT_EQ(w.E_IP4->text(), QStringLiteral("2051"));  // the "." in the last field is dropped
+  EXPECT_EQ(w.focusWidget(), w.E_IP4);
+
+  // A field that cannot take the focus is not jumped into.
+  w.E_IP3->setEnabled(false);
+  w.E_IP2->setFocus();
+  typeKeys(QStringLiteral("."));
+  EXPECT_EQ(w.focusWidget(), w.E_IP2);
+  EXPECT_EQ(w.E_IP2->text(), QStringLiteral("168"));
+}
+
+TEST_F(BootWindow, FailedChecksShowTheirMessageAndStoreNothing) {
+  const struct {
+    const char* name;
+    QStringList address;
+    Answer otherwise;
+    ScriptedMessages::Kind kind;
+    QString text;
+  } cases[] = {
+      {"time-outs", {"127", "0", "0", "1"}, kSilence, ScriptedMessages::Kind::Warning, "Device Not Found!"},
+      {"replies without data", {"127", "0", "0", "1"}, kEmpty, ScriptedMessages::Kind::Warning, "Device Not Found!"},
+      {"address not valid", {"127", "0", "0", "256"}, kData, ScriptedMessages::Kind::Error,
+       "Error!!! Check the Ip Address"},
+      {"client error", {"127", "0", "0", "1"}, {Answer::SendError}, ScriptedMessages::Kind::Error,
+       "Error!!! Check the Ip Address"},
+      {"ICMP not permitted", {"127", "0", "0", "1"}, {Answer::NotPermitted}, ScriptedMessages::Kind::Error,
+       T(1046).arg(QStringLiteral("scripted failure"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_.messages.clear();
+    workspace().Last_IP_Address = QStringLiteral("10.0.0.9");
+    script({}, c.otherwise);
+    typeAddress(c.address);
+    w.CB_Update_Options->setCurrentIndex(2);
+    w.Btn_UpdateClick();
+    ASSERT_EQ(box_.messages.shown.size(), 1);
+    EXPECT_EQ(box_.messages.shown[0].kind, c.kind);
+    EXPECT_EQ(box_.messages.shown[0].text, c.text);
+    EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(w.Update_Option, 0);  // the choice is kept only once the update goes ahead
+    EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("Ethernet_Update.xml"))));
+    EXPECT_TRUE(w.Btn_Update->isEnabled());
+  }
+}
+
+TEST_F(BootWindow, SuccessfulCheckStoresTheAddressWritesTheJobAndStartsTheUpdater) {
+  script({}, kData);
+  typeAddress({"127", "0", "00", "1"});
+  w.CB_Update_Options->setCurrentIndex(2);
+  w.CB_Update_Option_Read_Back->setChecked(false);
+  w.Btn_UpdateClick();
+  EXPECT_EQ(echo_->addresses.size(), 2u);
+
+  // Stored as typed even though the updater is missing here.
+  EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.00.1"));
+  EXPECT_EQ(w.Update_Option, 2);
+  EXPECT_FALSE(w.Read_Back);
+  UpdateJobInput job{{"127", "0", "00", "1"}, 2, false, dir_.path(), workspace().Project_Path};
+  EXPECT_EQ(test::readFile(dir_.file(QStringLiteral("Ethernet_Update.xml"))), updateJobXml(job));
+
+  ASSERT_EQ(box_.messages.shown.size(), 1);
+  EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Error);
+  EXPECT_TRUE(box_.messages.shown[0].text.startsWith(T(1042).section(QLatin1Char('('), 0, 0)))
+      << box_.messages.shown[0].text.toStdString();
+  EXPECT_EQ(w.lastRun.state, ProgramOutcome::State::NotStarted);
+
+  // The choices come back at the next opening.
+  w.CB_Update_Options->setCurrentIndex(0);
+  w.CB_Update_Option_Read_Back->setChecked(true);
+  w.FormShow();
+  EXPECT_EQ(w.CB_Update_Options->currentIndex(), 2);
+  EXPECT_FALSE(w.CB_Update_Option_Read_Back->isChecked());
+  EXPECT_EQ(w.E_IP3->text(), QStringLiteral("00"));
+}
+
+TEST_F(BootWindow, ClosingTheWindowDuringTheCheckEndsItQuietly) {
+  script({}, kSilence);
+  w.makePingClock = [this] {
+    PingClock c = clock_.clock();
+    auto pause = c.pause;
+    c.pause = [this, pause](int ms) {
+      pause(ms);
+      if (clock_.now > 2000) w.reject();
+    };
+    return c;
+  };
+  typeAddress({"127", "0", "0", "1"});
+  w.Btn_UpdateClick();
+  EXPECT_TRUE(box_.messages.shown.isEmpty());
+  EXPECT_EQ(w.lastPing.failure, PingOutcome::Failure::Stopped);
+  EXPECT_LT(clock_.now, 2100);
+}
+
+}  // namespace
+}  // namespace kv
