@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "common/atomicfile.h"
+
 namespace kv {
 
 ProjectFiles ProjectFiles::inFolder(const QString& projectPath) {
@@ -70,8 +72,20 @@ bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const
   // Both files are written out in full before either replaces its old copy.
   if (!f1.open(QIODevice::WriteOnly) || f1.write(bank1) != bank1.size()) return fail(f1);
   if (!f2.open(QIODevice::WriteOnly) || f2.write(bank2) != bank2.size()) return fail(f2);
+  // Should the second replacement fail after the first succeeded, the old parameter image is put
+  // back so that the pair on disk stays consistent.
+  QFile old1(f1.fileName());
+  const bool hadOld1 = old1.exists() && old1.open(QIODevice::ReadOnly);
+  const QByteArray oldBank1 = hadOld1 ? old1.readAll() : QByteArray();
+  old1.close();
   if (!f1.commit()) return fail(f1);
-  if (!f2.commit()) return fail(f2);
+  if (!f2.commit()) {
+    const QString reason = f2.errorString();
+    if (hadOld1) writeFileAtomic(f1.fileName(), oldBank1);
+    else QFile::remove(f1.fileName());
+    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(f2.fileName()), reason);
+    return false;
+  }
   return true;
 }
 
