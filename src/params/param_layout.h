@@ -24,6 +24,7 @@ const std::vector<const char*>& parPanelRows(ParPanel panel);
 // Row placement: rows follow each other every kRowStep pixels from kFirstRowTop below the header;
 // an input sits kInputRise pixels above its caption; a panel is as high as its header plus the
 // bottom of its last visible control plus kPanelBottomGap.
+namespace parlayout {
 constexpr int kRowStep = 28;
 constexpr int kFirstRowTop = 12;
 constexpr int kInputRise = 3;
@@ -35,6 +36,7 @@ constexpr int inputTop(int slot) { return captionTop(slot) - kInputRise; }
 constexpr int panelHeight(int visibleRows, int headerHeight) {
   return headerHeight + inputTop(visibleRows - 1) + kInputHeight + kPanelBottomGap;
 }
+}  // namespace parlayout
 
 // What the layout reads: the lists and the check boxes that move rows.
 struct LayoutInputs {

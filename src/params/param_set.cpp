@@ -1,5 +1,7 @@
 #include "params/param_set.h"
 
+#include <unordered_map>
+
 #include <QFileInfo>
 
 #include "common/atomicfile.h"
@@ -194,10 +196,13 @@ const std::array<ParamDef, kParamCount>& paramDefs() {
 }
 
 int paramIndex(std::string_view key) {
-  const auto& defs = paramDefs();
-  for (int i = 0; i < kParamCount; ++i)
-    if (key == defs[size_t(i)].key) return i;
-  return -1;
+  static const std::unordered_map<std::string_view, int> index = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (int i = 0; i < kParamCount; ++i) m.emplace(paramDef(i).key, i);
+    return m;
+  }();
+  const auto it = index.find(key);
+  return it == index.end() ? -1 : it->second;
 }
 
 ParamSet::ParamSet() {
@@ -233,12 +238,19 @@ void ParamSet::setIndex(int key, int position) {
 }
 
 ParamSet paramsFromXml(pugi::xml_node root) {
+  // One pass over the children: the first element of each key's exact name counts, a later
+  // duplicate and unknown elements are ignored.
+  std::array<pugi::xml_node, kParamCount> found{};
+  for (pugi::xml_node e = root.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    const int i = paramIndex(e.name());
+    if (i >= 0 && !found[size_t(i)]) found[size_t(i)] = e;
+  }
   ParamSet out;
   for (int i = 0; i < kParamCount; ++i) {
     const ParamDef& d = paramDef(i);
     std::optional<QString> value;
-    // child() gives the first element of that exact name; a later duplicate is ignored.
-    if (pugi::xml_node e = root.child(d.key)) value = convert(d, xml::text(e));
+    if (found[size_t(i)]) value = convert(d, xml::text(found[size_t(i)]));
     out.setText(i, value ? *value : QString::fromLatin1(d.value));
   }
   return out;

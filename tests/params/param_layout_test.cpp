@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace kv;
+using namespace kv::parlayout;
 
 namespace {
 

@@ -28,6 +28,8 @@
 
 namespace kv {
 
+using namespace parlayout;
+
 namespace {
 
 constexpr int kClientWidth = 460;

@@ -20,6 +20,7 @@
 #include "support/test_support.h"
 
 using namespace kv;
+using namespace kv::parlayout;
 
 namespace {
 
