@@ -66,11 +66,24 @@ class LimitValidator : public QValidator {
   }
   State validate(QString& input, int& pos) const override {
     if (*loading_ || conforms(input) || input.size() < last_.size()) return Acceptable;
-    // Refuse the edit by restoring the text before it (also right after a setText, when the
-    // line edit has no undo step to fall back on).
-    pos = std::max<qsizetype>(0, pos - (input.size() - last_.size()));
-    pos = std::min<int>(pos, int(last_.size()));
-    input = last_;
+    // Too long: cut what was just inserted before the cursor, as a length limit does with a
+    // paste. Anything else that breaks the rule (a letter in a PIN) refuses the edit by
+    // restoring the text before it (also right after a setText, when there is no undo step).
+    const qsizetype allowed = maxLength_ < 0 ? input.size() : std::max<qsizetype>(maxLength_, last_.size());
+    QString cut = input;
+    int at = pos;
+    if (cut.size() > allowed) {
+      const qsizetype excess = std::min<qsizetype>(cut.size() - allowed, at);
+      cut.remove(at - excess, excess);
+      at -= int(excess);
+    }
+    if (conforms(cut)) {
+      input = cut;
+      pos = at;
+    } else {
+      pos = int(std::clamp<qsizetype>(pos - (input.size() - last_.size()), 0, last_.size()));
+      input = last_;
+    }
     return Acceptable;
   }
 

@@ -410,6 +410,14 @@ TEST_F(ParGenWindow, InputLimitsStopTypingButKeepFileValues) {
     QTest::keyClicks(e, c.typed);
     EXPECT_EQ(e->text(), c.expected) << paramDef(c.key).control;
   }
+  // A paste is cut to the limit; a paste with a letter into a PIN is refused.
+  combo(pk::Select_Device)->setCurrentIndex(2);
+  edit(pk::GSM_GPRS_USERNAME)->clear();
+  edit(pk::GSM_GPRS_USERNAME)->insert(QString(50, u'q'));
+  EXPECT_EQ(edit(pk::GSM_GPRS_USERNAME)->text(), QString(32, u'q'));
+  edit(pk::GSM_GPRS_PIN)->setText(QStringLiteral("12"));
+  edit(pk::GSM_GPRS_PIN)->insert(QStringLiteral("3x4"));
+  EXPECT_EQ(edit(pk::GSM_GPRS_PIN)->text(), "12");
   // A longer text from the file stays whole and can be shortened, not lengthened.
   QLineEdit* name = edit(pk::Eth_Conn_Device_Name);
   ParamSet fromFile;
