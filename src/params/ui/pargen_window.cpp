@@ -590,8 +590,15 @@ void TFParGen::Btn_OnCertificate(QToolButton* button) {
   const QString name = QFileInfo(chosen).fileName();
   const QString target = folder + QLatin1Char('/') + name;
   const QFileInfo targetInfo(target);
-  const bool sameFile = targetInfo.exists() &&
-                        QFileInfo(chosen).canonicalFilePath() == targetInfo.canonicalFilePath();
+#ifdef Q_OS_WIN
+  constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
+#else
+  constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
+#endif
+  // Picked from the folder itself: taken as it is, nothing to copy.
+  const bool sameFile =
+      targetInfo.exists() &&
+      QFileInfo(chosen).canonicalFilePath().compare(targetInfo.canonicalFilePath(), pathCase) == 0;
   if (!sameFile) {
     if (targetInfo.exists() && !messages().question(kOverwriteQuestion)) return;
     QFile source(chosen);
