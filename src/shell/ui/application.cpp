@@ -28,6 +28,7 @@ ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, const QString& exePath)
   w.topics = new TFMQTT_Set_Topic(m);
   w.boot = new TFBoot(m);
   w.topicTemplate = new TFTopicTemplate(m);
+  w.topics->setTemplateEditor(w.topicTemplate);
   w.receive = new TFReceiveJ1939(m);
   w.send = new TFTransmitJ1939(m);
   m->setWindows(w);

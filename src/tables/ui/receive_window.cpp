@@ -1,13 +1,20 @@
 #include "tables/ui/receive_window.h"
 
+#include "tables/frame_tables.h"
+
 namespace kv {
 
-TFReceiveJ1939::TFReceiveJ1939(QWidget* parent) : DialogFrame(parent) {
-  setObjectName(QStringLiteral("TFReceiveJ1939"));
-  resize(460, 300);
-  Set_Lang();
-}
-
-void TFReceiveJ1939::Set_Lang() {}
+TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
+    : FrameWindow(Config{"TFReceiveJ1939",
+                         &receiveLayout(),
+                         2600,
+                         2647,
+                         QSize(876, 337),
+                         {64, 64, 100, 118, 70, 58, 84, 80, 64, 86},
+                         &Workspace::J1939_Rec_Frames_File,
+                         readReceiveFile,
+                         writeReceiveFile,
+                         firstReceiveFailure},
+                  parent) {}
 
 }  // namespace kv

@@ -1,14 +1,13 @@
 #pragma once
-#include "common/ui/dialog_frame.h"
+// "Receive J1939 Frames": the J1939 parameter groups the converter captures, J1939_Rec_Frames.xml.
+#include "tables/ui/frame_window.h"
 
 namespace kv {
 
-class TFReceiveJ1939 : public DialogFrame {
+class TFReceiveJ1939 : public FrameWindow {
   Q_OBJECT
  public:
   explicit TFReceiveJ1939(QWidget* parent = nullptr);
-  void Set_Lang() override;
-
 };
 
 }  // namespace kv

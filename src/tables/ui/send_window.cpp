@@ -1,13 +1,20 @@
 #include "tables/ui/send_window.h"
 
+#include "tables/frame_tables.h"
+
 namespace kv {
 
-TFTransmitJ1939::TFTransmitJ1939(QWidget* parent) : DialogFrame(parent) {
-  setObjectName(QStringLiteral("TFTransmitJ1939"));
-  resize(460, 300);
-  Set_Lang();
-}
-
-void TFTransmitJ1939::Set_Lang() {}
+TFTransmitJ1939::TFTransmitJ1939(QWidget* parent)
+    : FrameWindow(Config{"TFTransmitJ1939",
+                         &sendLayout(),
+                         2700,
+                         2743,
+                         QSize(800, 337),
+                         {56, 70, 64, 104, 58, 64, 84, 66, 74, 88},
+                         &Workspace::J1939_Send_Frames_File,
+                         readSendFile,
+                         writeSendFile,
+                         firstSendFailure},
+                  parent) {}
 
 }  // namespace kv

@@ -1,14 +1,13 @@
 #pragma once
-#include "common/ui/dialog_frame.h"
+// "Transmit J1939 Frames": the J1939 frames the converter sends, J1939_Send_Frames.xml.
+#include "tables/ui/frame_window.h"
 
 namespace kv {
 
-class TFTransmitJ1939 : public DialogFrame {
+class TFTransmitJ1939 : public FrameWindow {
   Q_OBJECT
  public:
   explicit TFTransmitJ1939(QWidget* parent = nullptr);
-  void Set_Lang() override;
-
 };
 
 }  // namespace kv

@@ -1,13 +1,140 @@
 #include "tables/ui/topic_window.h"
 
+#include <QCheckBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "shell/texts.h"
+#include "shell/workspace.h"
+#include "tables/ui/table_grid.h"
+#include "tables/ui/template_window.h"
+
 namespace kv {
 
-TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : DialogFrame(parent) {
+namespace {
+
+TableGrid* makeGrid(Table& table, QWidget* page, const char* name, const std::vector<int>& widths) {
+  auto* grid = new TableGrid(table, page);
+  grid->setObjectName(QLatin1String(name));
+  for (size_t i = 0; i < widths.size(); ++i) grid->setColumnWidth(int(i) + 1, widths[i]);
+  auto* box = new QVBoxLayout(page);
+  box->setContentsMargins(2, 2, 2, 2);
+  box->addWidget(grid);
+  return grid;
+}
+
+}  // namespace
+
+TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(700, 723, parent) {
   setObjectName(QStringLiteral("TFMQTT_Set_Topic"));
-  resize(460, 300);
+  execModal = [](QDialog* d) { return d->exec(); };
+
+  PC_Topic = new QTabWidget(P_Content);
+  PC_Topic->setObjectName(QStringLiteral("PC_Topic"));
+  TS_Pub = new QWidget;
+  TS_Pub->setObjectName(QStringLiteral("TS_Pub"));
+  TS_Sub = new QWidget;
+  TS_Sub->setObjectName(QStringLiteral("TS_Sub"));
+  PC_Topic->addTab(TS_Pub, QString());
+  PC_Topic->addTab(TS_Sub, QString());
+  //                               Topic Ret QoS Type Dim Pos IP Hex In  Tmpl OnCh OnCMD OnTim Time Mnem
+  ACG_Pub = makeGrid(tables_.publish, TS_Pub, "ACG_Pub",
+                     {220, 64, 48, 80, 74, 64, 100, 40, 100, 190, 70, 62, 62, 70, 130});
+  //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
+  ACG_Sub = makeGrid(tables_.subscribe, TS_Sub, "ACG_Sub",
+                     {260, 64, 48, 80, 74, 64, 100, 60, 60, 100, 40, 260, 160});
+  ACG_Pub->setWindowDoubleClickColumn(pub::Template);
+  ACG_Sub->setWindowDoubleClickColumn(sub::Template);
+  connect(ACG_Pub, &TableGrid::cellDoubleClicked, this, [this] { ACG_MQTT_DblClickCell(ACG_Pub); });
+  connect(ACG_Sub, &TableGrid::cellDoubleClicked, this, [this] { ACG_MQTT_DblClickCell(ACG_Sub); });
+
+  CB_Allow_CR_LF = new QCheckBox(PC_Topic);
+  CB_Allow_CR_LF->setObjectName(QStringLiteral("CB_Allow_CR_LF"));
+  PC_Topic->setCornerWidget(CB_Allow_CR_LF, Qt::TopRightCorner);
+
+  auto* box = new QVBoxLayout(P_Content);
+  box->setContentsMargins(8, 6, 8, 4);
+  box->addWidget(PC_Topic);
+  resize(1100, 337);
   Set_Lang();
 }
 
-void TFMQTT_Set_Topic::Set_Lang() {}
+void TFMQTT_Set_Topic::Set_Lang() {
+  setFrameTexts();
+  setGridTexts(ACG_Pub);
+  setGridTexts(ACG_Sub);
+  PC_Topic->setTabText(0, T(733));
+  PC_Topic->setTabText(1, T(734));
+  CB_Allow_CR_LF->setText(T(799));
+}
+
+QList<TableGrid*> TFMQTT_Set_Topic::grids() const { return {ACG_Pub, ACG_Sub}; }
+
+TableGrid* TFMQTT_Set_Topic::currentGrid() const {
+  return PC_Topic->currentWidget() == TS_Sub ? ACG_Sub : ACG_Pub;
+}
+
+bool TFMQTT_Set_Topic::copyFlag(TableGrid* grid) const { return grid == ACG_Sub ? Do_Copy_Sub : Do_Copy_Pub; }
+
+void TFMQTT_Set_Topic::setCopied(TableGrid* grid) {
+  Do_Copy_Pub = grid == ACG_Pub;
+  Do_Copy_Sub = grid == ACG_Sub;
+}
+
+QString TFMQTT_Set_Topic::filePath() const { return ws().MQTT_Set_Topic_File; }
+
+int TFMQTT_Set_Topic::templateColumn(TableGrid* grid) const { return grid == ACG_Sub ? int(sub::Template) : int(pub::Template); }
+
+void TFMQTT_Set_Topic::FormShow() {
+  Working_Mode = 1;
+  ACG_Pub->resetRows();
+  ACG_Sub->resetRows();
+  PC_Topic->setTabVisible(1, true);
+  PC_Topic->setCurrentWidget(TS_Pub);
+  tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
+  setLoadReport(readTopicFile(filePath(), tables_));
+  CB_Allow_CR_LF->setChecked(tables_.allowCrLf);
+  ACG_Pub->tableModel()->allChanged();
+  ACG_Sub->tableModel()->allChanged();
+  Do_Copy_Pub = Do_Copy_Sub = false;
+}
+
+bool TFMQTT_Set_Topic::Controllo_dati() {
+  const std::optional<CheckFailure> f = firstTopicFailure(tables_);
+  if (!f) return true;
+  // The publish texts are 752 to 756, 778 and 789; every other one is a subscribe text.
+  const bool publish = (f->textIndex >= 752 && f->textIndex <= 756) || f->textIndex == 778 || f->textIndex == 789;
+  PC_Topic->setCurrentWidget(publish ? TS_Pub : TS_Sub);
+  showFailure(publish ? ACG_Pub : ACG_Sub, *f);
+  return false;
+}
+
+bool TFMQTT_Set_Topic::writeFile(QString* error) {
+  tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
+  return writeTopicFile(filePath(), tables_, error);
+}
+
+TFTopicTemplate* TFMQTT_Set_Topic::templateEditor() {
+  if (!templateEditor_) templateEditor_ = new TFTopicTemplate(this);
+  return templateEditor_;
+}
+
+void TFMQTT_Set_Topic::ACG_MQTT_DblClickCell(TableGrid* grid) {
+  // Table_Header_Auto_Size has run in the grid already.
+  if (grid->currentColumn() == templateColumn(grid)) Show_Form_Topic(grid, grid->currentRow(), grid->currentColumn());
+}
+
+void TFMQTT_Set_Topic::Show_Form_Topic(TableGrid* grid, int row, int column) {
+  if (row < 1 || row > grid->table().rowCount()) return;
+  grid->commitEditor();
+  TFTopicTemplate* editor = templateEditor();
+  editor->TopicTemplate = column == templateColumn(grid);
+  editor->Working_Mode = Working_Mode;
+  editor->Pub_Sub = grid == ACG_Sub ? 1 : 0;
+  editor->setTemplateText(QString());
+  editor->setTemplateText(grid->table().cell(row, column));
+  if (execModal(editor) != QDialog::Accepted) return;
+  grid->tableModel()->setData(grid->tableModel()->index(row - 1, column), editor->templateText(), Qt::EditRole);
+}
 
 }  // namespace kv

@@ -1,14 +1,62 @@
 #pragma once
-#include "common/ui/dialog_frame.h"
+// "Set MQTT Topics": the publish and subscribe tables of MQTT_Set_Topic.xml.
+#include <functional>
+
+#include "tables/topic_table.h"
+#include "tables/ui/table_window.h"
+
+class QCheckBox;
+class QTabWidget;
 
 namespace kv {
 
-class TFMQTT_Set_Topic : public DialogFrame {
+class TFTopicTemplate;
+
+class TFMQTT_Set_Topic : public TableWindow {
   Q_OBJECT
  public:
   explicit TFMQTT_Set_Topic(QWidget* parent = nullptr);
   void Set_Lang() override;
+  void FormShow() override;
+  bool Controllo_dati();
 
+  // The template editor the window opens (created on first use when none is given).
+  void setTemplateEditor(TFTopicTemplate* editor) { templateEditor_ = editor; }
+  TFTopicTemplate* templateEditor();
+  // Opens the template editor on one cell; on OK the cell takes its text.
+  void Show_Form_Topic(TableGrid* grid, int row, int column);
+  // How the template editor is shown modally; tests replace it.
+  std::function<int(QDialog*)> execModal;
+
+  // The tables the two grids show.
+  TopicTables& tables() { return tables_; }
+
+  int Working_Mode = 1;
+  bool Do_Copy_Pub = false;
+  bool Do_Copy_Sub = false;
+
+  QTabWidget* PC_Topic = nullptr;
+  QWidget* TS_Pub = nullptr;
+  QWidget* TS_Sub = nullptr;
+  TableGrid* ACG_Pub = nullptr;
+  TableGrid* ACG_Sub = nullptr;
+  QCheckBox* CB_Allow_CR_LF = nullptr;
+
+ protected:
+  QList<TableGrid*> grids() const override;
+  TableGrid* currentGrid() const override;
+  bool copyFlag(TableGrid* grid) const override;
+  void setCopied(TableGrid* grid) override;
+  bool runChecks() override { return Controllo_dati(); }
+  QString filePath() const override;
+  bool writeFile(QString* error) override;
+
+ private:
+  void ACG_MQTT_DblClickCell(TableGrid* grid);
+  int templateColumn(TableGrid* grid) const;
+
+  TopicTables tables_;
+  TFTopicTemplate* templateEditor_ = nullptr;
 };
 
 }  // namespace kv

@@ -1,0 +1,49 @@
+#include "tables/ui/frame_window.h"
+
+#include <QVBoxLayout>
+
+#include "shell/workspace.h"
+#include "tables/ui/table_grid.h"
+
+namespace kv {
+
+FrameWindow::FrameWindow(Config config, QWidget* parent)
+    : TableWindow(config.textBase, config.deleteText, parent), config_(std::move(config)) {
+  setObjectName(QLatin1String(config_.objectName));
+  sga = new TableGrid(*config_.layout, P_Content);
+  sga->setObjectName(QStringLiteral("sga"));
+  sga->setSelectRowOnNumberClick(true);
+  for (size_t i = 0; i < config_.columnWidths.size(); ++i) sga->setColumnWidth(int(i) + 1, config_.columnWidths[i]);
+  auto* box = new QVBoxLayout(P_Content);
+  box->setContentsMargins(8, 8, 8, 4);
+  box->addWidget(sga);
+  resize(config_.clientSize);
+  Set_Lang();
+}
+
+QList<TableGrid*> FrameWindow::grids() const { return {sga}; }
+
+void FrameWindow::Set_Lang() {
+  setFrameTexts();
+  setGridTexts(sga);
+}
+
+QString FrameWindow::filePath() const { return ws().*config_.file; }
+
+void FrameWindow::FormShow() {
+  sga->resetRows();
+  setLoadReport(config_.read(filePath(), sga->table()));
+  sga->tableModel()->allChanged();
+  Do_Copy = false;
+}
+
+bool FrameWindow::Controllo_Dati() {
+  const std::optional<CheckFailure> f = config_.check(sga->table());
+  if (!f) return true;
+  showFailure(sga, *f);
+  return false;
+}
+
+bool FrameWindow::writeFile(QString* error) { return config_.write(filePath(), sga->table(), error); }
+
+}  // namespace kv

@@ -1,0 +1,51 @@
+#pragma once
+// The J1939 frame windows (receive and send): one table, one copy flag.
+#include <functional>
+#include <optional>
+
+#include "shell/workspace.h"
+#include "tables/ui/table_window.h"
+
+namespace kv {
+
+class Table;
+struct TableLayout;
+
+class FrameWindow : public TableWindow {
+  Q_OBJECT
+ public:
+  TableGrid* sga = nullptr;
+  bool Do_Copy = false;
+
+  void FormShow() override;
+  void Set_Lang() override;
+  bool Controllo_Dati();
+
+ protected:
+  struct Config {
+    const char* objectName;
+    const TableLayout* layout;
+    int textBase;    // caption; description and the button texts follow
+    int deleteText;  // "Are you sure to delete the Row number "
+    QSize clientSize;
+    std::vector<int> columnWidths;  // columns 1..C-1
+    QString Workspace::*file;
+    std::function<LoadReport(const QString&, Table&)> read;
+    std::function<bool(const QString&, const Table&, QString*)> write;
+    std::function<std::optional<CheckFailure>(const Table&)> check;
+  };
+  FrameWindow(Config config, QWidget* parent);
+
+  QList<TableGrid*> grids() const override;
+  TableGrid* currentGrid() const override { return sga; }
+  bool copyFlag(TableGrid*) const override { return Do_Copy; }
+  void setCopied(TableGrid*) override { Do_Copy = true; }
+  bool runChecks() override { return Controllo_Dati(); }
+  QString filePath() const override;
+  bool writeFile(QString* error) override;
+
+ private:
+  Config config_;
+};
+
+}  // namespace kv

@@ -1,0 +1,134 @@
+#include "tables/ui/table_window.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+
+#include "common/messages.h"
+#include "shell/texts.h"
+#include "shell/workspace.h"
+#include "tables/ui/table_grid.h"
+
+namespace kv {
+
+TableWindow::TableWindow(int textBase, int deleteText, QWidget* parent)
+    : DialogFrame(parent), textBase_(textBase), deleteText_(deleteText) {
+  setSizeGripEnabled(true);
+  const struct {
+    QPushButton** button;
+    const char* name;
+    void (TableWindow::*click)();
+  } buttons[] = {{&Btn_DelRow, "Btn_DelRow", &TableWindow::Btn_DelRowClick},
+                 {&Btn_InsRow, "Btn_InsRow", &TableWindow::Btn_InsRowClick},
+                 {&Btn_CopyRow, "Btn_CopyRow", &TableWindow::Btn_CopyRowClick},
+                 {&Btn_PasteRow, "Btn_PasteRow", &TableWindow::Btn_PasteRowClick}};
+  int left = 16;
+  for (const auto& b : buttons) {
+    *b.button = new QPushButton(P_Buttons);
+    (*b.button)->setObjectName(QLatin1String(b.name));
+    (*b.button)->setFixedSize(110, 28);
+    (*b.button)->move(left, 6);
+    left += 118;
+    connect(*b.button, &QPushButton::clicked, this, b.click);
+  }
+  connect(Btn_OK, &QPushButton::clicked, this, &TableWindow::Btn_OKClick);
+  Btn_OK->setDefault(false);
+  Btn_OK->setAutoDefault(false);
+}
+
+void TableWindow::setWorkspace(Workspace* ws) {
+  ws_ = ws;
+  for (TableGrid* g : grids()) g->setWorkspace(ws);
+}
+
+Workspace& TableWindow::ws() const { return ws_ ? *ws_ : workspace(); }
+
+void TableWindow::setFrameTexts() {
+  setWindowTitle(T(textBase_));
+  L_SW_Desc->setText(T(textBase_ + 1));
+  L_SW_Desc->adjustSize();
+  QPushButton* buttons[] = {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
+  for (int i = 0; i < 6; ++i) {
+    buttons[i]->setText(T(textBase_ + 2 + i));
+    buttons[i]->setToolTip(T(textBase_ + 8 + i));
+  }
+}
+
+void TableWindow::setGridTexts(TableGrid* grid) {
+  const TableLayout& layout = grid->layout();
+  QStringList headers{T(layout.numberHeaderText)}, hints;
+  for (const ColumnSpec& c : layout.columns) {
+    headers << T(c.headerText);
+    hints << T(c.hintText);
+  }
+  grid->setHeaders(headers, hints);
+}
+
+void TableWindow::showEvent(QShowEvent* event) {
+  DialogFrame::showEvent(event);
+  if (event->spontaneous()) return;  // shown again after being minimised: not a new show
+  FormShow();
+  if (!load_.problem.isEmpty()) {
+    // Told once the window is up, so that the box stands over it.
+    const QString text = load_.problem + QStringLiteral("\n\n") + T(1106);
+    QTimer::singleShot(0, this, [text] { messages().warning(text); });
+  }
+}
+
+void TableWindow::showFailure(TableGrid* grid, const CheckFailure& f) {
+  messages().error(f.message);
+  if (grid && f.row >= 0 && f.column >= 1) {
+    grid->setCurrentCell(f.row + 1, f.column);
+    grid->setFocus();
+  }
+}
+
+void TableWindow::Btn_OKClick() {
+  for (TableGrid* g : grids()) g->commitEditor();
+  if (!runChecks()) return;
+  if (!load_.complete &&
+      !messages().question(T(1107).arg(QDir::toNativeSeparators(filePath()))))
+    return;
+  QString error;
+  if (!writeFile(&error)) {
+    messages().error(error);
+    return;
+  }
+  load_ = LoadReport{};
+  accept();
+}
+
+void TableWindow::Btn_DelRowClick() {
+  TableGrid* grid = currentGrid();
+  const int row = grid->currentRow();
+  if (row < 1 || row > grid->table().rowCount()) return;
+  grid->commitEditor();
+  if (!messages().question(T(deleteText_) + QString::number(row))) return;
+  grid->Delete_Table_Row(row);
+}
+
+void TableWindow::Btn_InsRowClick() {
+  TableGrid* grid = currentGrid();
+  const int row = grid->currentRow();
+  if (row < 1 || row > grid->table().rowCount()) return;
+  grid->Insert_Table_Row(row);
+}
+
+void TableWindow::Btn_CopyRowClick() {
+  TableGrid* grid = currentGrid();
+  const int row = grid->currentRow();
+  if (row < 1 || row > grid->table().rowCount()) return;
+  grid->Copy_Table_Row(row);
+  setCopied(grid);
+}
+
+void TableWindow::Btn_PasteRowClick() {
+  TableGrid* grid = currentGrid();
+  const int row = grid->currentRow();
+  if (row < 1 || row > grid->table().rowCount()) return;
+  grid->Paste_Table_Row(row, copyFlag(grid));
+}
+
+}  // namespace kv

@@ -1,0 +1,66 @@
+#pragma once
+// What the three table windows share: the row buttons, the load-check-save cycle, the messages.
+#include "common/check_failure.h"
+#include "common/ui/dialog_frame.h"
+#include "tables/table_file.h"
+
+class QPushButton;
+
+namespace kv {
+
+struct Workspace;
+class TableGrid;
+
+class TableWindow : public DialogFrame {
+  Q_OBJECT
+ public:
+  QPushButton* Btn_DelRow = nullptr;
+  QPushButton* Btn_InsRow = nullptr;
+  QPushButton* Btn_CopyRow = nullptr;
+  QPushButton* Btn_PasteRow = nullptr;
+
+  // The workspace whose project and switches the window uses (the program's one by default).
+  void setWorkspace(Workspace* ws);
+  Workspace& ws() const;
+
+  // Empties the table(s), loads the project file and clears the copy flags. Runs on every show.
+  virtual void FormShow() = 0;
+  // What the last show could not read, empty when the file was read whole or did not exist.
+  QString loadProblem() const { return load_.problem; }
+
+  void Btn_OKClick();
+  void Btn_DelRowClick();
+  void Btn_InsRowClick();
+  void Btn_CopyRowClick();
+  void Btn_PasteRowClick();
+
+ protected:
+  // `textBase`: the window's caption; then its description, six button captions and six button
+  // hints follow (OK, Cancel, Delete Row, Insert Row, Copy Row, Paste Row).
+  TableWindow(int textBase, int deleteText, QWidget* parent);
+
+  virtual QList<TableGrid*> grids() const = 0;
+  virtual TableGrid* currentGrid() const = 0;
+  virtual bool copyFlag(TableGrid* grid) const = 0;
+  virtual void setCopied(TableGrid* grid) = 0;
+  // The window's check routine: true when every row passes, otherwise its one message is shown.
+  virtual bool runChecks() = 0;
+  virtual QString filePath() const = 0;
+  virtual bool writeFile(QString* error) = 0;
+
+  // Shows a check failure and moves the grid to the failing cell.
+  void showFailure(TableGrid* grid, const CheckFailure& f);
+  void setLoadReport(const LoadReport& report) { load_ = report; }
+  // Caption, description and the texts of the six buttons.
+  void setFrameTexts();
+  // Gives a grid its header texts and hints from the text table.
+  static void setGridTexts(TableGrid* grid);
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  int textBase_, deleteText_;
+  Workspace* ws_ = nullptr;
+  LoadReport load_;
+};
+
+}  // namespace kv
