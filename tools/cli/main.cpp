@@ -13,7 +13,10 @@ static int usage() {
       "usage: kolvane-cli <command> [arguments]\n"
       "commands:\n"
       "  texts [FILE]                  write the English text table as a language file\n"
-      "                                (to FILE, or to standard output)\n",
+      "                                (to FILE, or to standard output)\n"
+      "  compile PROJECT_DIR           compile a project into PROJECT_DIR/bin/bank1.bin and bank2.bin\n"
+      "  inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
+      "                                decode and check the bank files\n",
       stderr);
   return 2;
 }
