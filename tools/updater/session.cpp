@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDir>
@@ -37,6 +39,14 @@ void Session::say(const QString& text, qint64 done, qint64 total) {
   if (progress_) progress_({current_, int(job_.operations.size()), text, done, total});
 }
 
+std::vector<int> Session::waits() const {
+  const double rtt = smoothedRoundTripMs_ < 0 ? 20 : smoothedRoundTripMs_;
+  int wait = std::clamp(int(4 * rtt) + 20, timing_.shortestWaitMs, timing_.firstWaitLimitMs);
+  std::vector<int> out;
+  for (int i = 0; i < timing_.tries; ++i, wait = std::min(2 * wait, timing_.longestWaitMs)) out.push_back(wait);
+  return out;
+}
+
 Packet Session::request(Target to, quint8 command, quint32 address, const QByteArray& payload,
                         const std::vector<int>& tries) {
   Packet req;
@@ -53,6 +63,8 @@ Packet Session::request(Target to, quint8 command, quint32 address, const QByteA
     if (attempt > 0) ++retries_;
     // A send error (say, the port is unreachable) is a try without an answer.
     socket_->writeDatagram(datagram, host, to.port);
+    QElapsedTimer sent;
+    sent.start();
     QDeadlineTimer deadline(tries[attempt]);
     while (!deadline.hasExpired()) {
       if (!socket_->hasPendingDatagrams() && !socket_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
@@ -63,6 +75,10 @@ Packet Session::request(Target to, quint8 command, quint32 address, const QByteA
         const auto reply = decode(d.data());
         // Replies to earlier tries or earlier requests (late or doubled) are skipped.
         if (!reply || reply->command != (command | kReplyFlag) || reply->sequence != req.sequence) continue;
+        if (attempt == 0) {  // a reply to a repeated request might answer an earlier try
+          const double ms = double(sent.nsecsElapsed()) / 1e6;
+          smoothedRoundTripMs_ = smoothedRoundTripMs_ < 0 ? ms : 0.875 * smoothedRoundTripMs_ + 0.125 * ms;
+        }
         return *reply;
       }
     }

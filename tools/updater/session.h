@@ -15,8 +15,11 @@ class QUdpSocket;
 namespace kv::updater {
 
 struct SessionTiming {
-  // Wait for a reply this long, one try after the other; then the request has failed.
-  std::vector<int> retryMs{100, 200, 400, 800, 800, 800};
+  // A request is tried this many times; the first wait follows the converter's measured round
+  // trip (four times the smoothed round trip plus 20 ms, within the bounds), each further wait is
+  // twice the one before, up to the longest.
+  int tries = 6;
+  int shortestWaitMs = 50, firstWaitLimitMs = 400, longestWaitMs = 800;
   int bootSwitchMs = 5000;  // the boot loader must answer this long after the switch at the latest
   int totalMs = 140000;     // the whole job, so the configurator (150 s) sees the end
 };
@@ -48,8 +51,9 @@ class Session {
   proto::Packet request(Target to, quint8 command, quint32 address, const QByteArray& payload,
                         const std::vector<int>& tries);
   proto::Packet request(Target to, quint8 command, quint32 address, const QByteArray& payload) {
-    return request(to, command, address, payload, timing_.retryMs);
+    return request(to, command, address, payload, waits());
   }
+  std::vector<int> waits() const;
   void expectOk(const proto::Packet& reply, Target to, quint32 address);
   void enterBootLoader(const JobOperation& op);
   void runOperation(const JobOperation& op);
@@ -64,6 +68,7 @@ class Session {
   bool inBootLoader_ = false, unlocked_ = false;
   int current_ = 0;
   int requests_ = 0, retries_ = 0;
+  double smoothedRoundTripMs_ = -1;  // from replies to first tries only
 };
 
 }  // namespace kv::updater

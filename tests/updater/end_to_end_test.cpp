@@ -1,0 +1,141 @@
+// From a project to its bytes in the converter's memory, through the update window: the project
+// is compiled, the window checks 127.0.0.1 with a real echo request, writes the job and runs the
+// real device updater against the simulated converter, whose memory is then compared.
+#include <QDir>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include "compiler/compile_driver.h"
+#include "shell/texts.h"
+#include "shell/workspace.h"
+#include "sim_process.h"
+#include "update/echo_client.h"
+#include "update/ui/boot_window.h"
+#include "update/update_job.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace kv {
+namespace {
+
+constexpr int kFirmwareSize = 50000;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    textTable().build();
+    saved_ = workspace();
+    Workspace& ws = workspace();
+    ASSERT_TRUE(ws.prepareFolders(ws_.path()));
+    ASSERT_EQ(createProject(ws, QStringLiteral("Plant 7")), NewProjectResult::Created);
+    test::writeFile(ws.Project_Path + QStringLiteral("/ParGen.xml"),
+                    "<Par_Gen><Host_Name>kolvane-e2e</Host_Name><IP_Address>127.0.0.1</IP_Address></Par_Gen>"
+                    "<!--SW_VERSION = 1.104-->");
+    QString error;
+    if (!compileAndWriteBankFiles(ws.Project_Path, &error)) {
+      if (error.contains(QStringLiteral("not available in this build")))
+        GTEST_SKIP() << "the compiler has not landed yet: " << error.toStdString();
+      FAIL() << error.toStdString();
+    }
+    bank1_ = test::readFile(ws.Project_Path + QStringLiteral("/bin/bank1.bin"));
+    bank2_ = test::readFile(ws.Project_Path + QStringLiteral("/bin/bank2.bin"));
+    ASSERT_EQ(bank1_.size(), 2048);
+    ASSERT_GT(bank2_.size(), 0x8000);
+    firmware_ = test::imageBytes(kFirmwareSize, 52807);
+    test::writeFile(ws.Master_Path + QStringLiteral("/Sim52807.sim"), firmware_);
+    test::installUpdater(ws.Exe_Path);
+
+    auto echo = makeSystemEchoClient();
+    EchoError e;
+    if (!echo->send(0x7F000001, "probe", 0, &e) && e.notPermitted)
+      GTEST_SKIP() << "no ICMP socket is permitted here: " << e.text.toStdString();
+  }
+  void TearDown() override { workspace() = saved_; }
+
+  QString dumpFile(const char* name) const { return ws_.file(QLatin1String(name)); }
+  QStringList simArgs() const {
+    return {"--address", "127.0.0.1", "--dump", QStringLiteral("0x07000:2048:%1").arg(dumpFile("bank1.out")),
+            "--dump", QStringLiteral("0x80000:%1:%2").arg(bank2_.size()).arg(dumpFile("bank2.out")),
+            "--dump", QStringLiteral("0x8000:%1:%2").arg(kFirmwareSize).arg(dumpFile("firmware.out"))};
+  }
+
+  // Runs the update window's command for 127.0.0.1 with `option` and read-back on.
+  qint64 update(int option) {
+    TFBoot w;
+    w.show();
+    const QStringList octets = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i) w.E_IP[i]->setText(octets[i]);
+    w.CB_Update_Options->setCurrentIndex(option);
+    w.CB_Update_Option_Read_Back->setChecked(true);
+    QElapsedTimer t;
+    t.start();
+    w.Btn_UpdateClick();
+    const qint64 ms = t.elapsed();
+    lastRun_ = w.lastRun;
+    return ms;
+  }
+
+  test::TempDir ws_;
+  test::ScopedMessages box_;
+  Workspace saved_;
+  QByteArray bank1_, bank2_, firmware_;
+  ProgramOutcome lastRun_;
+};
+
+TEST_F(EndToEnd, EveryOptionPutsItsImagesIntoTheConverter) {
+  const QByteArray erased1(2048, char(0xFF)), erased2(bank2_.size(), char(0xFF)), erasedFw(kFirmwareSize, char(0xFF));
+  const struct {
+    int option;
+    bool firmware, configuration;
+  } cases[] = {{FirmwareAndConfiguration, true, true}, {FirmwareOnly, true, false}, {ConfigurationOnly, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "option " << c.option);
+    box_.messages.clear();
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.start(simArgs()));
+    const qint64 ms = update(c.option);
+    sim.stop();
+    RecordProperty(("option" + std::to_string(c.option) + "_ms").c_str(), int(ms));
+    std::printf("[ timing   ] option %d, read back on: %lld ms\n", c.option, static_cast<long long>(ms));
+
+    ASSERT_EQ(box_.messages.texts(), QStringList{T(1043)}) << lastRun_.output.toStdString();
+    EXPECT_EQ(lastRun_.exitCode, 0);
+    EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(test::readFile(dumpFile("firmware.out")), c.firmware ? firmware_ : erasedFw);
+    EXPECT_EQ(test::readFile(dumpFile("bank1.out")), c.configuration ? bank1_ : erased1);
+    EXPECT_EQ(test::readFile(dumpFile("bank2.out")), c.configuration ? bank2_ : erased2);
+  }
+}
+
+TEST_F(EndToEnd, ATenthOfThePacketsLost) {
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start(simArgs() + QStringList{"--drop", "0.1", "--seed", "7"}));
+  const qint64 ms = update(FirmwareAndConfiguration);
+  sim.stop();
+  RecordProperty("lossy_ms", int(ms));
+  std::printf("[ timing   ] option 0, read back on, a tenth of the packets lost: %lld ms\n",
+              static_cast<long long>(ms));
+  ASSERT_EQ(box_.messages.texts(), QStringList{T(1043)}) << lastRun_.output.toStdString();
+  EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);
+  EXPECT_EQ(test::readFile(dumpFile("bank1.out")), bank1_);
+  EXPECT_EQ(test::readFile(dumpFile("bank2.out")), bank2_);
+}
+
+TEST_F(EndToEnd, TheWindowTellsWhyTheUpdaterFailed) {
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start(simArgs() + QStringList{"--protections", "0x001,0x002,0x003"}));
+  update(FirmwareAndConfiguration);
+  sim.stop();
+  ASSERT_EQ(box_.messages.shown.size(), 1);
+  EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Error);
+  EXPECT_EQ(box_.messages.shown[0].text,
+            T(1044).arg(QStringLiteral("Operation 1: the converter at 127.0.0.1 port 2008 refused UNLOCK at 0x07800: "
+                                       "the protection values are wrong")));
+  // Nothing was written.
+  EXPECT_EQ(test::readFile(dumpFile("firmware.out")), QByteArray(kFirmwareSize, char(0xFF)));
+}
+
+}  // namespace
+}  // namespace kv

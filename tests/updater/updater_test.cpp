@@ -1,0 +1,164 @@
+// The device updater on its own: a job it must refuse before sending anything, and converters
+// that never answer, answer wrongly or stop half-way. Every run ends with a non-zero exit code
+// and a line saying what failed.
+#include <functional>
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "common/xml.h"
+#include "sim_process.h"
+#include "update/update_job.h"
+
+namespace kv {
+namespace {
+
+using test::SimProcess;
+
+class Updater : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = ws_.path() + QStringLiteral("/PROJECTS/Plant");
+    test::writeFile(ws_.file(QStringLiteral("MASTER/Sim52807.sim")), test::imageBytes(40000, 1));
+    test::writeFile(project_ + QStringLiteral("/bin/bank1.bin"), test::imageBytes(2048, 2));
+    test::writeFile(project_ + QStringLiteral("/bin/bank2.bin"), test::imageBytes(33000, 3));
+    test::installUpdater(ws_.path());
+  }
+
+  // The job the configurator writes for `octets`, changed by `edit`.
+  void writeJob(const QStringList& octets, const std::function<void(pugi::xml_node root)>& edit = {}) {
+    const QByteArray xml = updateJobXml({octets, FirmwareAndConfiguration, true, ws_.path(), project_});
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(xml.constData(), size_t(xml.size())));
+    if (edit) edit(doc.document_element());
+    test::writeFile(ws_.file(QStringLiteral("Ethernet_Update.xml")), xml::serialize(doc));
+  }
+
+  struct Run {
+    bool ended = false;
+    int exitCode = -1;
+    QString output;
+  };
+  Run run() {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ws_.file(QStringLiteral("Ethernet_Update")), {});
+    Run r;
+    // The updater ends on its own in bounded time; this limit only catches a hang.
+    r.ended = p.waitForFinished(60000);
+    if (!r.ended) p.kill(), p.waitForFinished(2000);
+    r.exitCode = p.exitCode();
+    r.output = QString::fromUtf8(p.readAll());
+    return r;
+  }
+
+  test::TempDir ws_;
+  QString project_;
+};
+
+pugi::xml_node operation(pugi::xml_node root, int n) {
+  pugi::xml_node op = root.child("Operations").child("Operation");
+  while (--n > 0) op = op.next_sibling("Operation");
+  return op;
+}
+void setText(pugi::xml_node e, const char* text) { e.text().set(text); }
+
+TEST_F(Updater, RefusesAFaultyJobBeforeSendingAnything) {
+  SimProcess sim;
+  ASSERT_TRUE(sim.start({"--address", "127.77.0.1", "--verbose"}));
+  const QStringList octets = {"127", "77", "0", "1"};
+  const struct {
+    const char* name;
+    std::function<void(pugi::xml_node)> edit;
+    const char* says;
+  } cases[] = {
+      {"element missing", [](pugi::xml_node r) { r.remove_child("Boot_Port"); }, "the element Boot_Port is missing"},
+      {"element of the last operation missing", [](pugi::xml_node r) { operation(r, 3).remove_child("Ope_WID_Data"); },
+       "Operation 3: the element Ope_WID_Data is missing"},
+      {"address not valid", [](pugi::xml_node r) { setText(r.child("IP_Address_Dev"), "127.77.0"); },
+       "IP_Address_Dev is not a valid IPv4 address"},
+      {"port out of range", [](pugi::xml_node r) { setText(r.child("Boot_Port"), "70000"); },
+       "Boot_Port must be between 1 and 65535"},
+      {"operation port not a number", [](pugi::xml_node r) { setText(operation(r, 2).child("Ope_Port_Sec"), "20O7"); },
+       "Operation 2: Ope_Port_Sec is not a number"},
+      {"two protection values", [](pugi::xml_node r) { r.child("Protections").remove_child("Protection"); },
+       "must hold three Protection elements, not 2"},
+      {"no operation", [](pugi::xml_node r) { r.remove_child("Operations"); r.append_child("Operations"); },
+       "Operations holds no Operation"},
+      {"other version", [](pugi::xml_node r) { setText(r.child("Version"), "999"); }, "Version is \"999\""},
+      {"image outside its bank", [](pugi::xml_node r) { setText(operation(r, 1).child("Ope_Start_Address"), "0x7F000"); },
+       "do not fit in bank 1"},
+      {"bank 1 image at a bank 2 address", [](pugi::xml_node r) { setText(operation(r, 2).child("Ope_Bank_Type"), "1"); },
+       "Operation 2: Ope_FileName names"},
+      {"flag not 0 or 1", [](pugi::xml_node r) { setText(operation(r, 1).child("Ope_Read_Back"), "yes"); },
+       "Operation 1: Ope_Read_Back is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeJob(octets, c.edit);
+    const Run r = run();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("FAILED: "))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QString::fromUtf8(c.says))) << r.output.toStdString();
+  }
+
+  SCOPED_TRACE("files");
+  {
+    test::writeFile(ws_.file(QStringLiteral("Ethernet_Update.xml")), "<Ethernet_Update><Version>1000</Vers");
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("is not a valid XML file"))) << r.output.toStdString();
+  }
+  {
+    // The last image is missing: not even the first is sent.
+    writeJob(octets);
+    QFile::remove(project_ + QStringLiteral("/bin/bank2.bin"));
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Operation 3: Ope_FileName names %1, which cannot be read")
+                                      .arg(QDir::toNativeSeparators(project_ + QStringLiteral("/bin/bank2.bin")))))
+        << r.output.toStdString();
+  }
+  {
+    QFile::remove(ws_.file(QStringLiteral("Ethernet_Update.xml")));
+    const Run r = run();
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("Cannot read"))) << r.output.toStdString();
+  }
+  // The simulator saw no request at all.
+  const QByteArray simOutput = sim.stop();
+  EXPECT_FALSE(simOutput.contains("answer") || simOutput.contains("ignore")) << simOutput.toStdString();
+}
+
+TEST_F(Updater, ConverterFaultsEndTheRunWithTheReason) {
+  const struct {
+    const char* name;
+    const char* address;  // the simulator listens here unless `simArgs` is empty
+    QStringList simArgs;
+    const char* says;
+  } cases[] = {
+      {"nothing at the address", "127.77.1.1", {}, "did not answer on its boot port 2008"},
+      {"wrong protection values", "127.77.1.2", {"--protections", "0x111,0x222,0x333"},
+       "Operation 1: the converter at 127.77.1.2 port 2008 refused UNLOCK at 0x07800: the protection values are wrong"},
+      {"wrong data read back", "127.77.1.3", {"--corrupt-reads"},
+       "Operation 1: read back: the converter's memory differs from Sim52807.sim at 0x08000"},
+      {"stops half-way", "127.77.1.4", {"--stop-after", "20"}, "did not answer WRITE at 0x0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim;
+    if (!c.simArgs.isEmpty()) ASSERT_TRUE(sim.start(QStringList{"--address", c.address} + c.simArgs));
+    writeJob(QString::fromLatin1(c.address).split(QLatin1Char('.')));
+    const Run r = run();
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.exitCode, 1);
+    const QString last = r.output.trimmed().section(QLatin1Char('\n'), -1);
+    EXPECT_TRUE(last.startsWith(QStringLiteral("FAILED: "))) << r.output.toStdString();
+    EXPECT_TRUE(last.contains(QString::fromUtf8(c.says))) << r.output.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace kv
