@@ -156,6 +156,7 @@ void TFParGen::addSecretRow(ParPanel panel, int key, int caption, int hint) {
   connect(show, &QToolButton::released, e, [e] { e->setEchoMode(QLineEdit::Password); });
   r.widgets.push_back(show);
   r.hints.push_back({show, kTextShowHint});
+  r.kind = RowKind::Button;
 }
 
 void TFParGen::addCertificateRow(ParPanel panel, int key, int caption, int hint, const char* button) {
@@ -169,6 +170,7 @@ void TFParGen::addCertificateRow(ParPanel panel, int key, int caption, int hint,
   certificateButtons_[b] = e;
   r.widgets.push_back(b);
   r.hints.push_back({b, hint});
+  r.kind = RowKind::Button;
 }
 
 void TFParGen::addListRow(ParPanel panel, int key, int caption, int hint) {
@@ -194,6 +196,7 @@ void TFParGen::addCheckRow(ParPanel panel, int key, int caption, int hint) {
   c->setObjectName(QString::fromLatin1(d.control));
   connect(c, &QCheckBox::toggled, this, [this, c] { On_Click(c); });
   controls_[size_t(key)] = c;
+  r.kind = RowKind::Check;
   r.widgets = {c};
   r.hints = {{c, hint}};
 }
@@ -205,8 +208,10 @@ void TFParGen::addAddressRow(ParPanel panel, int firstKey, int caption, int firs
   if (gatewayKey >= 0) {
     addCheckRow(panel, gatewayKey, caption, gatewayHint);
     r = &rows_[paramDef(gatewayKey).control];
+    r->kind = RowKind::CheckAddress;
   } else {
     r = &addRow(panel, paramDef(firstKey).control, caption);
+    r->kind = RowKind::Address;
     r->caption = new QLabel(host);
   }
   for (int part = 0; part < 4; ++part) {
@@ -397,9 +402,51 @@ void TFParGen::restack() {
   P_Panels->resize(w, top);
 }
 
+void TFParGen::placeRow(Row& r, int slot, bool enabled) {
+  const int itop = inputTop(slot);
+  const int inputWidth = panelWidth() - kInputLeft - kRightMargin;
+  if (r.caption) {
+    r.caption->setGeometry(kCaptionLeft, captionTop(slot), kCaptionWidth, 16);
+    r.caption->setEnabled(enabled);
+  }
+  for (QWidget* w : r.widgets) w->setEnabled(enabled);
+  switch (r.kind) {
+    case RowKind::Single:
+      r.widgets[0]->setGeometry(kInputLeft, itop, inputWidth, kInputHeight);
+      break;
+    case RowKind::Button: {
+      const bool show = r.widgets[1]->objectName().startsWith(QLatin1String("Btn_Show_"));
+      const int bw = show ? kShowButton : kSmallButton;
+      r.widgets[0]->setGeometry(kInputLeft, itop, inputWidth - bw - 4, kInputHeight);
+      r.widgets[1]->setGeometry(kInputLeft + inputWidth - bw, itop, bw, kInputHeight);
+      break;
+    }
+    case RowKind::Check:
+      r.widgets[0]->setGeometry(kCaptionLeft, itop, kInputLeft + inputWidth - kCaptionLeft, kInputHeight);
+      break;
+    case RowKind::Address:
+    case RowKind::CheckAddress: {
+      size_t k = 0;
+      if (r.kind == RowKind::CheckAddress)
+        r.widgets[k++]->setGeometry(kCaptionLeft, itop, kInputLeft - kCaptionLeft - 4, kInputHeight);
+      // field . field . field . field
+      for (int part = 0; k < r.widgets.size(); ++k) {
+        QWidget* w = r.widgets[k];
+        const int x = kInputLeft + part * kOctetStep;
+        if (qobject_cast<QLabel*>(w)) {
+          w->setGeometry(x - (kOctetStep - kOctetWidth), itop, kOctetStep - kOctetWidth, kInputHeight);
+        } else {
+          w->setGeometry(x, itop, kOctetWidth, kInputHeight);
+          ++part;
+        }
+      }
+      break;
+    }
+  }
+}
+
 void TFParGen::Move_GroupBoxs() {
   const auto plan = planLayout(LayoutInputs::from(values()));
-  const int inputWidth = panelWidth() - kInputLeft - kRightMargin;
   for (int i = 0; i < kParPanelCount; ++i) {
     const PanelPlan& pp = plan[size_t(i)];
     CollapsiblePanel* panel = panels_[size_t(i)];
@@ -409,40 +456,7 @@ void TFParGen::Move_GroupBoxs() {
       if (r.caption) r.caption->setVisible(place);
       for (QWidget* w : r.widgets) w->setVisible(place);
       if (!place) continue;
-      const int ctop = captionTop(place->slot), itop = inputTop(place->slot);
-      if (r.caption) {
-        r.caption->setGeometry(kCaptionLeft, ctop, kCaptionWidth, 16);
-        r.caption->setEnabled(place->enabled);
-      }
-      // Lay the row's pieces out left to right.
-      auto* first = r.widgets.front();
-      const bool checkRow = qobject_cast<QCheckBox*>(first) != nullptr;
-      const bool addressRow = r.widgets.size() >= 7;
-      int x = kInputLeft;
-      for (size_t k = 0; k < r.widgets.size(); ++k) {
-        QWidget* w = r.widgets[k];
-        w->setEnabled(place->enabled);
-        if (k == 0 && checkRow) {
-          w->setGeometry(kCaptionLeft, itop, addressRow ? kInputLeft - kCaptionLeft - 4
-                                                        : inputWidth + kInputLeft - kCaptionLeft, kInputHeight);
-          continue;
-        }
-        if (addressRow) {
-          const bool dot = qobject_cast<QLabel*>(w) != nullptr;
-          if (dot) w->setGeometry(x - (kOctetStep - kOctetWidth), itop, kOctetStep - kOctetWidth, kInputHeight);
-          else {
-            w->setGeometry(x, itop, kOctetWidth, kInputHeight);
-            x += kOctetStep;
-          }
-          continue;
-        }
-        // Single input, possibly followed by a button.
-        const bool hasButton = r.widgets.size() == 2;
-        const int buttonWidth =
-            !hasButton ? 0 : r.widgets[1]->objectName().startsWith(QLatin1String("Btn_Show_")) ? kShowButton : kSmallButton;
-        if (k == 0) w->setGeometry(kInputLeft, itop, inputWidth - (hasButton ? buttonWidth + 4 : 0), kInputHeight);
-        else w->setGeometry(kInputLeft + inputWidth - buttonWidth, itop, buttonWidth, kInputHeight);
-      }
+      placeRow(r, place->slot, place->enabled);
     }
     panel->setExpandedHeight(panelHeight(int(pp.rows.size()), CollapsiblePanel::kHeaderHeight));
     panel->setEnabled(pp.enabled);

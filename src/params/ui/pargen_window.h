@@ -58,8 +58,12 @@ class TFParGen : public DialogFrame {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Single: one input; Button: an input and a button at its right; Check: a check box across
+  // the width; Address: four octet fields; CheckAddress: a check box and four octet fields.
+  enum class RowKind { Single, Button, Check, Address, CheckAddress };
   struct Row {
     const char* name;
+    RowKind kind = RowKind::Single;
     QLabel* caption = nullptr;
     std::vector<QWidget*> widgets;  // everything of the row besides the caption
     int captionText = -1;
@@ -74,6 +78,7 @@ class TFParGen : public DialogFrame {
   bool KeyPress(QWidget* field);  // a full stop in an address field; true when swallowed
   void FormMouseWheel(int angleDelta);
   void restack();
+  void placeRow(Row& r, int slot, bool enabled);
   int panelWidth() const;
   void fillWiFiLists();
 
