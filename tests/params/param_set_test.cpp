@@ -224,3 +224,15 @@ TEST(ParamSet, ListAccessors) {
   EXPECT_EQ(paramIndex("J1939_Device_ID"), pk::J1939_Device_ID);
   EXPECT_EQ(paramIndex("j1939_device_id"), -1);
 }
+
+TEST(ParGenWrite, HugeAndUnusualTextsComeBackUnchanged) {
+  ParamSet p;
+  p.setText(pk::MQTT_Client_ID, QString(1 << 20, u'x'));
+  p.setText(pk::MQTT_Will_Message, QStringLiteral("\ttab\tand ]]> and \"quotes\" and 'apostrophes' \u00e9\u4e2d"));
+  p.setText(pk::NTP_Server_URL, QStringLiteral(" leading and trailing "));
+  p.setText(pk::WiFi_SSID, QStringLiteral("\n"));
+  ParamSet back;
+  QString error;
+  ASSERT_TRUE(parseParGen(serializeParGen(p), QStringLiteral("t"), back, &error)) << error.toStdString();
+  EXPECT_EQ(back, p);
+}
