@@ -4,6 +4,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 #include "shell/language_list.h"
 #include "support/test_support.h"
 
@@ -18,6 +22,9 @@ TEST(LanguageList, OffersPlainWritableLngFilesSortedWithoutRegardToCase) {
   QFile::setPermissions(dir.file("Readonly.lng"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
   QDir(dir.path()).mkdir("Folder.lng");
   QFile::link(dir.file("Italiano.lng"), dir.file("Link.lng"));
+#ifndef Q_OS_WIN
+  ASSERT_EQ(mkfifo(dir.file("Pipe.lng").toLocal8Bit().constData(), 0644), 0);  // reading it would block
+#endif
 
   EXPECT_EQ(listLanguageFiles(dir.path()),
             (QStringList{".Hidden.lng", "A.lng", "b.lng", "deutsch.lng", "ENGLISH.lng", "Italiano.lng"}));
