@@ -39,10 +39,10 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(700, 723, pare
   PC_Topic->addTab(TS_Sub, QString());
   //                               Topic Ret QoS Type Dim Pos IP Hex In  Tmpl OnCh OnCMD OnTim Time Mnem
   ACG_Pub = makeGrid(tables_.publish, TS_Pub, "ACG_Pub",
-                     {220, 64, 48, 80, 74, 64, 100, 40, 100, 190, 70, 62, 62, 70, 130});
+                     {180, 60, 44, 76, 70, 60, 100, 40, 100, 170, 68, 58, 60, 62, 100});
   //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
   ACG_Sub = makeGrid(tables_.subscribe, TS_Sub, "ACG_Sub",
-                     {260, 64, 48, 80, 74, 64, 100, 60, 60, 100, 40, 260, 160});
+                     {240, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 250, 150});
   ACG_Pub->setWindowDoubleClickColumn(pub::Template);
   ACG_Sub->setWindowDoubleClickColumn(sub::Template);
   connect(ACG_Pub, &TableGrid::cellDoubleClicked, this, [this] { ACG_MQTT_DblClickCell(ACG_Pub); });

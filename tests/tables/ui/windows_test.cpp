@@ -1,0 +1,315 @@
+// The table windows: load, OK and Cancel, the row buttons and the copy flags, the template editor,
+// check and write failures, files that cannot be read.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "shell/texts.h"
+#include "shell/workspace.h"
+#include "support/test_support.h"
+#include "tables/frame_tables.h"
+#include "tables/ui/receive_window.h"
+#include "tables/ui/send_window.h"
+#include "tables/ui/table_grid.h"
+#include "tables/ui/template_window.h"
+#include "tables/ui/topic_window.h"
+
+namespace kv {
+namespace {
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (textTable().size() == 0) textTable().build();
+    ws.Project_Path = dir.path();
+    ws.Set_Files();
+    for (TableWindow* w : std::initializer_list<TableWindow*>{&topics, &receive, &send}) w->setWorkspace(&ws);
+  }
+
+  // Shows the window as its step button does (without blocking) and lets queued messages appear.
+  void open(QDialog& w) {
+    w.show();
+    QCoreApplication::processEvents();
+  }
+  void setText(TableGrid* g, int row, int column, const char* text) {
+    g->tableModel()->setData(g->tableModel()->index(row - 1, column), QString::fromUtf8(text), Qt::EditRole);
+  }
+
+  test::TempDir dir;
+  Workspace ws;
+  test::ScopedMessages msgs;
+  TFMQTT_Set_Topic topics;
+  TFReceiveJ1939 receive;
+  TFTransmitJ1939 send;
+};
+
+TEST_F(WindowsTest, ReceiveRowsSurviveOkAndANewShow) {
+  open(receive);
+  TableGrid* g = receive.sga;
+  EXPECT_EQ(g->model()->index(511, 0).data().toString(), u"512");
+  setText(g, 1, rec::DP, "0");
+  setText(g, 1, rec::PGN, "$FECA");
+  setText(g, 1, rec::SA, "3");
+  setText(g, 2, rec::DP, "1");
+  setText(g, 2, rec::PGN, "61444");
+  setText(g, 2, rec::SA, "0");
+  setText(g, 2, rec::Mnemonic, "EEC1");
+  setText(g, 4, rec::PGN, "1");  // after the empty PGN of row 3: not saved
+  receive.Btn_OK->click();
+  EXPECT_TRUE(msgs.messages.texts().isEmpty()) << msgs.messages.texts().join(u'\n').toStdString();
+  EXPECT_EQ(receive.result(), QDialog::Accepted);
+  EXPECT_FALSE(receive.isVisible());
+
+  open(receive);
+  EXPECT_EQ(g->table().rowTexts(1), (QStringList{"0", "$FECA", "3", "", "", "", "", "", "", ""}));
+  EXPECT_EQ(g->table().cell(2, rec::Mnemonic), u"EEC1");
+  EXPECT_EQ(g->table().cell(4, rec::PGN), QString());
+  EXPECT_EQ(g->currentRow(), 1);
+}
+
+TEST_F(WindowsTest, ACheckFailureShowsTheComposedMessageAndKeepsTheWindowOpen) {
+  open(send);
+  setText(send.sga, 1, snd::Priority, "6");
+  setText(send.sga, 1, snd::DP, "0");
+  setText(send.sga, 1, snd::PGN, "0x20000");
+  send.Btn_OK->click();
+  EXPECT_EQ(msgs.messages.texts(), QStringList{"Error in row 1!! PGN must be between 0x00000 and 0x1FFFF"});
+  EXPECT_TRUE(send.isVisible());
+  EXPECT_EQ(send.sga->currentColumn(), snd::PGN);
+  EXPECT_FALSE(QFileInfo::exists(ws.J1939_Send_Frames_File));
+  send.reject();
+}
+
+TEST_F(WindowsTest, AWriteFailureIsToldAndTheEditsStay) {
+  open(receive);
+  setText(receive.sga, 1, rec::DP, "0");
+  setText(receive.sga, 1, rec::PGN, "1");
+  setText(receive.sga, 1, rec::SA, "1");
+  ws.J1939_Rec_Frames_File = dir.file("missing folder/J1939_Rec_Frames.xml");
+  receive.Btn_OK->click();
+  ASSERT_EQ(msgs.messages.shown.size(), 1);
+  EXPECT_EQ(msgs.messages.shown[0].kind, ScriptedMessages::Kind::Error);
+  EXPECT_TRUE(msgs.messages.last().startsWith(u"Cannot write ")) << msgs.messages.last().toStdString();
+  EXPECT_TRUE(receive.isVisible());
+  EXPECT_EQ(receive.sga->table().cell(1, rec::PGN), u"1");
+  receive.reject();
+}
+
+TEST_F(WindowsTest, AFileThatCannotBeReadIsToldAndOnlyReplacedWhenTheUserSaysSo) {
+  const QByteArray broken = "<Transmit_J1939><row Priority=\"6\" PGN=\"1\"";
+  test::writeFile(ws.J1939_Send_Frames_File, broken);
+  open(send);
+  ASSERT_EQ(msgs.messages.shown.size(), 1);
+  EXPECT_EQ(msgs.messages.shown[0].kind, ScriptedMessages::Kind::Warning);
+  EXPECT_TRUE(msgs.messages.last().contains(u"is not a valid XML file")) << msgs.messages.last().toStdString();
+  EXPECT_TRUE(msgs.messages.last().contains(T(1106)));
+
+  msgs.messages.clear();
+  msgs.messages.answers = {false};
+  send.Btn_OK->click();
+  EXPECT_EQ(msgs.messages.texts(),
+            QStringList{T(1107).arg(QDir::toNativeSeparators(ws.J1939_Send_Frames_File))});
+  EXPECT_TRUE(send.isVisible());
+  EXPECT_EQ(test::readFile(ws.J1939_Send_Frames_File), broken);
+
+  msgs.messages.answers = {true};
+  send.Btn_OK->click();
+  EXPECT_FALSE(send.isVisible());
+  EXPECT_EQ(test::readFile(ws.J1939_Send_Frames_File), "<Transmit_J1939/><!--SW_VERSION = 1.104-->");
+}
+
+TEST_F(WindowsTest, AFileWithMoreRowsThanTheTableSaysWhatWasLeftOut) {
+  QByteArray rows;
+  for (int i = 0; i < 520; ++i) rows += "<row PGN=\"" + QByteArray::number(i) + "\"/>";
+  test::writeFile(ws.J1939_Rec_Frames_File, "<Receive_J1939>" + rows + "</Receive_J1939>");
+  open(receive);
+  EXPECT_EQ(receive.sga->table().cell(512, rec::PGN), u"511");
+  ASSERT_EQ(msgs.messages.shown.size(), 1);
+  EXPECT_TRUE(msgs.messages.last().contains(u"holds 520 rows, more than the 512 rows of the table; only the first "
+                                            u"512 rows were loaded."))
+      << msgs.messages.last().toStdString();
+  receive.reject();
+}
+
+TEST_F(WindowsTest, DeleteAsksWithTheRowNumberAndNoKeepsTheTable) {
+  open(receive);
+  for (int r = 1; r <= 8; ++r) setText(receive.sga, r, rec::PGN, QByteArray::number(r).constData());
+  receive.sga->setCurrentCell(7, rec::SA);
+  msgs.messages.answers = {false, true};
+  receive.Btn_DelRow->click();
+  EXPECT_EQ(receive.sga->table().cell(7, rec::PGN), u"7");
+  receive.Btn_DelRow->click();
+  EXPECT_EQ(msgs.messages.texts(), (QStringList{"Are you sure to delete the Row number 7", "Are you sure to delete the Row number 7"}));
+  EXPECT_EQ(receive.sga->table().cell(7, rec::PGN), u"8");
+  EXPECT_EQ(receive.sga->model()->index(6, rec::PGN).data().toString(), u"8");  // the view follows
+  receive.reject();
+}
+
+TEST_F(WindowsTest, RowButtonsWorkOnTheTableOfThePageShown) {
+  open(topics);
+  setText(topics.ACG_Pub, 1, pub::Topic, "p");
+  setText(topics.ACG_Sub, 1, sub::Topic, "s");
+  topics.PC_Topic->setCurrentWidget(topics.TS_Sub);
+  topics.ACG_Sub->setCurrentCell(1, sub::Topic);
+  topics.Btn_InsRow->click();
+  EXPECT_EQ(topics.tables().subscribe.cell(2, sub::Topic), u"s");
+  EXPECT_EQ(topics.tables().publish.cell(1, pub::Topic), u"p");
+  topics.reject();
+}
+
+// Copies in one place, pastes in another: only the table the row came from, in the same show.
+struct CopyPasteCase {
+  const char* name;
+  int copyIn, pasteIn;  // 0 publish page, 1 subscribe page, 2 receive, 3 send
+  bool reopen;          // the paste window is closed and shown again between copy and paste
+  const char* shown;    // the message, or "" when the row is pasted without one
+};
+
+class CopyPaste : public WindowsTest, public ::testing::WithParamInterface<CopyPasteCase> {
+ protected:
+  QDialog* windowOf(int where) {
+    return where < 2 ? static_cast<QDialog*>(&topics) : where == 2 ? static_cast<QDialog*>(&receive) : &send;
+  }
+  TableGrid* gridOf(int where) {
+    TableGrid* grids[] = {topics.ACG_Pub, topics.ACG_Sub, receive.sga, send.sga};
+    return grids[where];
+  }
+  void select(int where, int row) {
+    if (where < 2) topics.PC_Topic->setCurrentIndex(where);
+    gridOf(where)->setCurrentCell(row, 1);
+  }
+  void click(int where, QPushButton* TableWindow::*button) {
+    TableWindow* w = static_cast<TableWindow*>(windowOf(where));
+    (w->*button)->click();
+  }
+};
+
+TEST_P(CopyPaste, FollowsTheCopyFlags) {
+  const CopyPasteCase& c = GetParam();
+  for (QDialog* w : {windowOf(c.copyIn), windowOf(c.pasteIn)}) open(*w);
+  setText(gridOf(c.copyIn), 2, 1, "copied");
+  select(c.copyIn, 2);
+  click(c.copyIn, &TableWindow::Btn_CopyRow);
+  if (c.reopen) {
+    windowOf(c.pasteIn)->reject();
+    open(*windowOf(c.pasteIn));
+  }
+  select(c.pasteIn, 5);
+  click(c.pasteIn, &TableWindow::Btn_PasteRow);
+  EXPECT_EQ(msgs.messages.texts().join(QString()).toStdString(), c.shown);
+  EXPECT_EQ(gridOf(c.pasteIn)->table().cell(5, 1) == u"copied", std::string(c.shown).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyPaste,
+    ::testing::Values(CopyPasteCase{"SamePublishTable", 0, 0, false, ""},
+                      CopyPasteCase{"PublishToSubscribePage", 0, 1, false, "Error!!! Copy a valid row before Paste it"},
+                      CopyPasteCase{"SubscribeToPublishPage", 1, 0, false, "Error!!! Copy a valid row before Paste it"},
+                      CopyPasteCase{"SameReceiveTable", 2, 2, false, ""},
+                      CopyPasteCase{"ReceiveToSend", 2, 3, false, "Error!!! Copy a valid row before Paste it"},
+                      CopyPasteCase{"AfterCancelAndANewShow", 3, 3, true, "Error!!! Copy a valid row before Paste it"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowsTest, TheTemplateEditorEditsTheCurrentTemplateCell) {
+  open(topics);
+  TFTopicTemplate* editor = topics.templateEditor();
+  QString seen;
+  int answer = QDialog::Accepted;
+  topics.execModal = [&](QDialog* d) {
+    EXPECT_EQ(d, editor);
+    d->show();
+    seen = editor->RE_TopicTemplate->toPlainText();
+    editor->RE_TopicTemplate->setPlainText(QStringLiteral("{\n  \"t\": $VALUE$\n}"));
+    d->hide();
+    return answer;
+  };
+  setText(topics.ACG_Pub, 3, pub::Template, "a\r\nb");
+  TableGrid* g = topics.ACG_Pub;
+  auto doubleClick = [g] {  // as a real double click arrives: press, release, double click
+    const QPoint at = g->visualRect(g->model()->index(2, pub::Template)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+  };
+  doubleClick();
+  EXPECT_EQ(seen, u"a\nb");
+  EXPECT_EQ(editor->windowTitle(), u"Set Template");
+  EXPECT_EQ(editor->Pub_Sub, 0);
+  EXPECT_EQ(topics.tables().publish.cell(3, pub::Template), u"{\r\n  \"t\": $VALUE$\r\n}");
+  EXPECT_FALSE(g->isEditing());
+
+  answer = QDialog::Rejected;  // Cancel leaves the cell as it is
+  doubleClick();
+  EXPECT_EQ(topics.tables().publish.cell(3, pub::Template), u"{\r\n  \"t\": $VALUE$\r\n}");
+
+  // On the subscribe page, a double click on a header while the current cell is a Template cell.
+  answer = QDialog::Accepted;
+  topics.PC_Topic->setCurrentWidget(topics.TS_Sub);
+  topics.ACG_Sub->setCurrentCell(4, sub::Template);
+  QHeaderView* h = topics.ACG_Sub->horizontalHeader();
+  QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(sub::QoS) + 5, h->height() / 2));
+  EXPECT_EQ(editor->Pub_Sub, 1);
+  EXPECT_EQ(topics.tables().subscribe.cell(4, sub::Template), u"{\r\n  \"t\": $VALUE$\r\n}");
+  topics.reject();
+}
+
+TEST_F(WindowsTest, TopicTablesTheOptionAndMultiLineTemplatesComeBackAfterOk) {
+  open(topics);
+  EXPECT_FALSE(topics.CB_Allow_CR_LF->isChecked());
+  const char* cells[][2] = {{"Topic", "plant/t"}, {"QoS", "1"}, {"DataType", "Float"}, {"Dimension", "4"},
+                            {"Position", "10"}, {"OnTimer", "Y"}, {"Time", "500"}};
+  for (const auto& [name, text] : cells)
+    for (int c = 1; c < topics.tables().publish.columnCount(); ++c)
+      if (QLatin1String(publishLayout().column(c).attribute) == QLatin1String(name)) setText(topics.ACG_Pub, 1, c, text);
+  setText(topics.ACG_Pub, 1, pub::Template, "{\r\n\"v\": $VALUE$\r\n}");
+  setText(topics.ACG_Sub, 1, sub::Topic, "plant/cmd");
+  setText(topics.ACG_Sub, 1, sub::DataType, "Int");
+  setText(topics.ACG_Sub, 1, sub::Dimension, "2");
+  setText(topics.ACG_Sub, 1, sub::Position, "0");
+  topics.CB_Allow_CR_LF->setChecked(true);
+  const TopicTables before = topics.tables();
+  topics.Btn_OK->click();
+  EXPECT_TRUE(msgs.messages.texts().isEmpty()) << msgs.messages.texts().join(u'\n').toStdString();
+  EXPECT_FALSE(topics.isVisible());
+
+  topics.CB_Allow_CR_LF->setChecked(false);
+  open(topics);
+  EXPECT_TRUE(topics.CB_Allow_CR_LF->isChecked());
+  EXPECT_EQ(topics.PC_Topic->currentWidget(), topics.TS_Pub);
+  EXPECT_EQ(topics.tables().publish.rowTexts(1), before.publish.rowTexts(1));
+  EXPECT_EQ(topics.tables().subscribe.rowTexts(1), before.subscribe.rowTexts(1));
+
+  // A failure on the subscribe table brings its page to the front.
+  setText(topics.ACG_Sub, 1, sub::Position, "1440");
+  topics.Btn_OK->click();
+  EXPECT_EQ(msgs.messages.last(), u"Error row 1!! [MQTT Subscribe] Position must be beetween 0 and 1439");
+  EXPECT_EQ(topics.PC_Topic->currentWidget(), topics.TS_Sub);
+  topics.reject();
+}
+
+TEST_F(WindowsTest, WindowsCarryTheirTextsAndSizes) {
+  EXPECT_EQ(topics.size(), QSize(1100, 337));
+  EXPECT_EQ(receive.size(), QSize(876, 337));
+  EXPECT_EQ(send.size(), QSize(800, 337));
+  EXPECT_EQ(topics.windowTitle(), u"Set MQTT Topics");
+  EXPECT_EQ(receive.L_SW_Desc->text(), u"Receive J1939 Frames");
+  EXPECT_EQ(send.Btn_OK->toolTip(), u"Confirm and save the J1939 Transmit Frames List");
+  EXPECT_EQ(topics.Btn_PasteRow->toolTip(), u"Paste the Copied Fields in the Selected Row");
+  EXPECT_EQ(topics.PC_Topic->tabText(1), u"MQTT Subscribe");
+  EXPECT_EQ(topics.CB_Allow_CR_LF->text(), u"Allow CR and LF in Template");
+  EXPECT_EQ(send.sga->model()->headerData(snd::On_Data_Change, Qt::Horizontal).toString(), u"Data Change");
+  TFTopicTemplate editor;
+  EXPECT_EQ(editor.size(), QSize(635, 396));
+  EXPECT_EQ(editor.ASG_Keywords->rowCount(), 1);
+  EXPECT_EQ(editor.ASG_Keywords->horizontalHeaderItem(1)->text(), u"Description of Keyword");
+}
+
+}  // namespace
+}  // namespace kv
