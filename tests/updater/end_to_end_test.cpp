@@ -55,17 +55,18 @@ class EndToEnd : public ::testing::Test {
   void TearDown() override { workspace() = saved_; }
 
   QString dumpFile(const char* name) const { return ws_.file(QLatin1String(name)); }
-  QStringList simArgs() const {
-    return {"--address", "127.0.0.1", "--dump", QStringLiteral("0x07000:2048:%1").arg(dumpFile("bank1.out")),
+  // Each test has a loopback address of its own, so the tests may run side by side.
+  QStringList simArgs(const char* address = "127.0.0.1") const {
+    return {"--address", address, "--dump", QStringLiteral("0x07000:2048:%1").arg(dumpFile("bank1.out")),
             "--dump", QStringLiteral("0x80000:%1:%2").arg(bank2_.size()).arg(dumpFile("bank2.out")),
             "--dump", QStringLiteral("0x8000:%1:%2").arg(kFirmwareSize).arg(dumpFile("firmware.out"))};
   }
 
-  // Runs the update window's command for 127.0.0.1 with `option` and read-back on.
-  qint64 update(int option) {
+  // Runs the update window's command for `address` with `option` and read-back on.
+  qint64 update(int option, const char* address = "127.0.0.1") {
     TFBoot w;
     w.show();
-    const QStringList octets = {"127", "0", "0", "1"};
+    const QStringList octets = QString::fromLatin1(address).split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i) w.E_IP[i]->setText(octets[i]);
     w.CB_Update_Options->setCurrentIndex(option);
     w.CB_Update_Option_Read_Back->setChecked(true);
@@ -111,8 +112,8 @@ TEST_F(EndToEnd, EveryOptionPutsItsImagesIntoTheConverter) {
 
 TEST_F(EndToEnd, ATenthOfThePacketsLost) {
   test::SimProcess sim;
-  ASSERT_TRUE(sim.start(simArgs() + QStringList{"--drop", "0.1", "--seed", "7"}));
-  const qint64 ms = update(FirmwareAndConfiguration);
+  ASSERT_TRUE(sim.start(simArgs("127.0.0.2") + QStringList{"--drop", "0.1", "--seed", "7"}));
+  const qint64 ms = update(FirmwareAndConfiguration, "127.0.0.2");
   sim.stop();
   RecordProperty("lossy_ms", int(ms));
   std::printf("[ timing   ] option 0, read back on, a tenth of the packets lost: %lld ms\n",
@@ -125,13 +126,13 @@ TEST_F(EndToEnd, ATenthOfThePacketsLost) {
 
 TEST_F(EndToEnd, TheWindowTellsWhyTheUpdaterFailed) {
   test::SimProcess sim;
-  ASSERT_TRUE(sim.start(simArgs() + QStringList{"--protections", "0x001,0x002,0x003"}));
-  update(FirmwareAndConfiguration);
+  ASSERT_TRUE(sim.start(simArgs("127.0.0.3") + QStringList{"--protections", "0x001,0x002,0x003"}));
+  update(FirmwareAndConfiguration, "127.0.0.3");
   sim.stop();
   ASSERT_EQ(box_.messages.shown.size(), 1);
   EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Error);
   EXPECT_EQ(box_.messages.shown[0].text,
-            T(1044).arg(QStringLiteral("Operation 1: the converter at 127.0.0.1 port 2008 refused UNLOCK at 0x07800: "
+            T(1044).arg(QStringLiteral("Operation 1: the converter at 127.0.0.3 port 2008 refused UNLOCK at 0x07800: "
                                        "the protection values are wrong")));
   // Nothing was written.
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), QByteArray(kFirmwareSize, char(0xFF)));
