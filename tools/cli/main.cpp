@@ -15,6 +15,7 @@ static int usage() {
       "  texts [FILE]                  write the English text table as a language file\n"
       "                                (to FILE, or to standard output)\n"
       "  compile PROJECT_DIR           compile a project into PROJECT_DIR/bin/bank1.bin and bank2.bin\n"
+      "  check PROJECT_DIR             run every check of the windows on the project; list all failures\n"
       "  inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
       "                                decode and check the bank files\n",
       stderr);
