@@ -79,7 +79,8 @@ TFBoot::TFBoot(QWidget* parent) : DialogFrame(parent) {
   Btn_OK->hide();
   Btn_Update = new QPushButton(P_Buttons);
   Btn_Update->setObjectName(QStringLiteral("Btn_Update"));
-  Btn_Update->setFixedSize(Btn_OK->size());
+  // Wide enough for its caption; it sits left of Cancel.
+  Btn_Update->setFixedSize(190, Btn_OK->height());
   Btn_Update->setDefault(true);
   connect(Btn_Update, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
 
@@ -103,6 +104,11 @@ void TFBoot::Set_Lang() {
   Btn_Cancel->setToolTip(T(1034));
   Btn_Update->setText(T(1020));
   Btn_Update->setToolTip(T(1035));
+}
+
+void TFBoot::resizeEvent(QResizeEvent* e) {
+  DialogFrame::resizeEvent(e);
+  Btn_Update->move(Btn_Cancel->x() - 8 - Btn_Update->width(), Btn_Cancel->y());
 }
 
 void TFBoot::showEvent(QShowEvent* e) {

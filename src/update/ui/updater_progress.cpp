@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 #include "common/ui/look.h"
@@ -22,7 +23,11 @@ UpdaterProgress::UpdaterProgress(QWidget* parent) : QDialog(parent) {
   L_Activity->setWordWrap(true);
   layout->addWidget(L_Elapsed);
   layout->addWidget(L_Activity);
-  setFixedSize(420, 110);
+  auto* busy = new QProgressBar(this);
+  busy->setRange(0, 0);  // no measure of the whole run: a moving bar shows that it goes on
+  busy->setTextVisible(false);
+  layout->addWidget(busy);
+  setFixedSize(440, 130);
 }
 
 void UpdaterProgress::begin() {
