@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
+#define NOMINMAX
 #include <windows.h>
 #endif
 

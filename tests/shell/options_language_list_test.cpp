@@ -17,13 +17,15 @@ namespace {
 TEST(LanguageList, OffersPlainWritableLngFilesSortedWithoutRegardToCase) {
   test::TempDir dir;
   for (const char* name : {"deutsch.lng", "Italiano.lng", "ENGLISH.lng", ".Hidden.lng", "b.lng", "A.lng",
-                           "Readonly.lng", "notes.txt", "Flag.bmp", "x.lng.bak", "Upper.LNG"})
+                           "Readonly.lng", "notes.txt", "Flag.bmp", "x.lng.bak"})
     test::writeFile(dir.file(name), "STR0 = x\r\n");
   QFile::setPermissions(dir.file("Readonly.lng"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
   QDir(dir.path()).mkdir("Folder.lng");
-  QFile::link(dir.file("Italiano.lng"), dir.file("Link.lng"));
 #ifndef Q_OS_WIN
-  ASSERT_EQ(mkfifo(dir.file("Pipe.lng").toLocal8Bit().constData(), 0644), 0);  // reading it would block
+  // Names match as the switch opens them; links, pipes (reading one would block) are no files.
+  test::writeFile(dir.file("Upper.LNG"), "STR0 = x\r\n");
+  QFile::link(dir.file("Italiano.lng"), dir.file("Link.lng"));
+  ASSERT_EQ(mkfifo(dir.file("Pipe.lng").toLocal8Bit().constData(), 0644), 0);
 #endif
 
   EXPECT_EQ(listLanguageFiles(dir.path()),
