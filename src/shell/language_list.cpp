@@ -37,6 +37,7 @@ bool offered(const QFileInfo& fi) {
 }  // namespace
 
 QStringList listLanguageFiles(const QString& folder) {
+  if (folder.isEmpty()) return {};  // not the current folder
   QDir dir(folder);
   QDir::Filters filters = QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot;
 #ifdef Q_OS_WIN

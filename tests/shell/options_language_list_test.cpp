@@ -36,6 +36,12 @@ TEST(LanguageList, MissingFolderOffersNothing) {
   test::TempDir dir;
   EXPECT_TRUE(listLanguageFiles(dir.file("no such folder")).isEmpty());
   EXPECT_TRUE(listLanguageFiles(dir.path()).isEmpty());
+  // A workspace whose LANGUAGE folder is unknown lists nothing, not the current folder.
+  const QString cwd = QDir::currentPath();
+  test::writeFile(dir.file("Stray.lng"), "STR0 = x\r\n");
+  QDir::setCurrent(dir.path());
+  EXPECT_TRUE(listLanguageFiles(QString()).isEmpty());
+  QDir::setCurrent(cwd);
 }
 
 TEST(LanguagePage, SixSlotsAPage) {
