@@ -122,6 +122,20 @@ TEST_F(Updater, RefusesAFaultyJobBeforeSendingAnything) {
         << r.output.toStdString();
   }
   {
+    // A folder or a device is no image (reading a device might never end).
+    const QString device = QFile::exists(QStringLiteral("/dev/zero")) ? QStringLiteral("/dev/zero") : ws_.path();
+    for (const QString& notAFile : {ws_.path(), device}) {
+      writeJob(octets, [&](pugi::xml_node r) {
+        setText(operation(r, 2).child("Ope_FileName"), QDir::toNativeSeparators(notAFile).toUtf8().constData());
+      });
+      const Run r = run();
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_TRUE(r.output.contains(QStringLiteral("Operation 2: Ope_FileName names %1, which cannot be read: it is not a file")
+                                        .arg(QDir::toNativeSeparators(notAFile))))
+          << r.output.toStdString();
+    }
+  }
+  {
     QFile::remove(ws_.file(QStringLiteral("Ethernet_Update.xml")));
     const Run r = run();
     EXPECT_EQ(r.exitCode, 2);

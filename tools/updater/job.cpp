@@ -111,15 +111,19 @@ JobOperation readOperation(pugi::xml_node op, int number, const Job& job) {
   // The image: readable, not empty, and inside its bank at its start address.
   const QString shown = QDir::toNativeSeparators(o.fileName);
   if (o.fileName.isEmpty()) r.fail("Ope_FileName", QStringLiteral("is empty"));
+  // Only a plain file: a folder or a device (which might never end) is no image.
   QFile f(QDir::fromNativeSeparators(o.fileName));
-  if (QFileInfo(f).isDir() || !f.open(QIODevice::ReadOnly))
+  const QFileInfo info(f);
+  if (!info.exists() || !info.isFile() || !f.open(QIODevice::ReadOnly))
     r.fail("Ope_FileName", QStringLiteral("names %1, which cannot be read: %2")
-                               .arg(shown, QFileInfo(f).isDir() ? QStringLiteral("it is a folder") : f.errorString()));
-  if (f.size() > qint64(proto::kMemorySize))
-    r.fail("Ope_FileName", QStringLiteral("names %1, which is larger than the converter's memory").arg(shown));
-  o.image = f.readAll();
+                               .arg(shown, !info.exists()  ? QStringLiteral("it does not exist")
+                                           : !info.isFile() ? QStringLiteral("it is not a file")
+                                                            : f.errorString()));
+  o.image = f.read(qint64(proto::kMemorySize) + 1);
   if (f.error() != QFileDevice::NoError)
     r.fail("Ope_FileName", QStringLiteral("names %1, which cannot be read: %2").arg(shown, f.errorString()));
+  if (o.image.size() > qint64(proto::kMemorySize))
+    r.fail("Ope_FileName", QStringLiteral("names %1, which is larger than the converter's memory").arg(shown));
   if (o.image.isEmpty()) r.fail("Ope_FileName", QStringLiteral("names %1, which is empty").arg(shown));
   if (!proto::inBank(o.bankType, o.start, quint32(o.image.size())))
     r.fail("Ope_FileName", QStringLiteral("names %1, whose %2 bytes at %3 do not fit in bank %4")
