@@ -41,6 +41,10 @@ class FirstPaint : public QObject {
       done = true;
       std::printf("painted\n");
       std::fflush(stdout);
+      if (quitAtPaint) {
+        QCoreApplication::quit();
+        return QObject::eventFilter(o, e);
+      }
       QTimer::singleShot(300, [] {
         std::printf("rss %ld\n", residentKiB());
         std::fflush(stdout);
@@ -50,11 +54,13 @@ class FirstPaint : public QObject {
     return QObject::eventFilter(o, e);
   }
   bool done = false;
+  bool quitAtPaint = false;  // for profiling the way to the first paint alone
 };
 
 int child(int argc, char** argv, bool full, const QString& workspaceDir) {
   QApplication app(argc, argv);
   FirstPaint spy;
+  spy.quitAtPaint = qEnvironmentVariableIsSet("KOLVANE_BENCH_QUIT_AT_PAINT");
   if (full) {
     kv::ConfiguratorWindows windows(kv::workspace(), workspaceDir);
     windows.mainWindow().installEventFilter(&spy);

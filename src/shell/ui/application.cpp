@@ -15,7 +15,18 @@
 namespace kv {
 
 ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, const QString& exePath)
-    : main_(std::make_unique<TFKolvanoFirmWare>(ws, exePath)) {
+    : ws_(ws), main_(std::make_unique<TFKolvanoFirmWare>(ws, exePath)) {
+  // The other windows follow in start-up order as soon as the main window has painted, so the
+  // user sees the program at once; a click that comes earlier creates them first.
+  QObject::connect(main_.get(), &TFKolvanoFirmWare::firstPainted, main_.get(),
+                   [this] { createOtherWindows(); }, Qt::QueuedConnection);
+  main_->ensureWindows = [this] { createOtherWindows(); };
+}
+
+void ConfiguratorWindows::createOtherWindows() {
+  if (created_) return;
+  created_ = true;
+  Workspace& ws = ws_;
   TFKolvanoFirmWare* m = main_.get();
   TFKolvanoFirmWare::Windows w;
   // The other windows are children of the main window and live as long as it does.

@@ -15,9 +15,13 @@ class ConfiguratorWindows {
   ConfiguratorWindows(Workspace& ws, const QString& exePath);
   ~ConfiguratorWindows();
   TFKolvanoFirmWare& mainWindow() { return *main_; }
+  // Creates the windows after the main one (once); runs by itself after the first paint.
+  void createOtherWindows();
 
  private:
+  Workspace& ws_;
   std::unique_ptr<TFKolvanoFirmWare> main_;
+  bool created_ = false;
 };
 
 }  // namespace kv

@@ -260,6 +260,7 @@ void TFKolvanoFirmWare::Timer_UpdateTimer() {
 }
 
 void TFKolvanoFirmWare::Btn_Click(QPushButton* b) {
+  if (ensureWindows) ensureWindows();
   if (b == Btn_New) return Create_New_Project();
   if (b == Btn_Open) return Open_Project();
   if (b == Btn_Close) {
@@ -330,6 +331,14 @@ void TFKolvanoFirmWare::FormClose() {
 void TFKolvanoFirmWare::closeEvent(QCloseEvent* e) {
   FormClose();
   QWidget::closeEvent(e);
+}
+
+void TFKolvanoFirmWare::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  if (!painted_) {
+    painted_ = true;
+    emit firstPainted();
+  }
 }
 
 void TFKolvanoFirmWare::showEvent(QShowEvent* e) {

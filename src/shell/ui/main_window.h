@@ -67,6 +67,8 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
 
   // How a window is shown modally; tests replace it so that nothing blocks.
   std::function<int(QDialog*)> execModal;
+  // Makes sure the other windows exist before a button needs one (set by the start-up).
+  std::function<void()> ensureWindows;
   // How a web address is opened in the user's browser; tests replace it.
   std::function<void(const QString&)> openUrl;
 
@@ -88,11 +90,14 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
  signals:
   // Emitted by Timer_Update (the version check hooks in here).
   void updateCheckDue();
+  // Emitted once, after the window's first paint.
+  void firstPainted();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
  private:
   QPushButton* makeStepButton(const char* name, int left, int top, pictures::Picture pic);
@@ -104,6 +109,7 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   Windows windows_;
   QStringList startupProblems_;
   bool problemsShown_ = false;
+  bool painted_ = false;
 };
 
 }  // namespace kv
