@@ -94,6 +94,7 @@ class LanguageSwitchTest : public ::testing::Test {
     app.reset();
     ws = std::make_unique<Workspace>();
     app = std::make_unique<ConfiguratorWindows>(*ws, dir.path());
+    app->createOtherWindows();
     main().execModal = [this](QDialog* d) { return onModal ? onModal(d) : int(QDialog::Rejected); };
   }
   TFKolvanoFirmWare& main() { return app->mainWindow(); }
