@@ -64,6 +64,7 @@ void BM_SwitchEveryWindow(benchmark::State& state) {
   kv::setMessageService(&yes);
   kv::Workspace ws;
   kv::ConfiguratorWindows app(ws, dir.path());
+  app.createOtherWindows();
   kv::TFSoftOptions& options = *app.mainWindow().windows().options;
   options.FormShow();
   int slotA = -1, slotB = -1;
