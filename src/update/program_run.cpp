@@ -1,6 +1,5 @@
 #include "update/program_run.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -98,10 +97,11 @@ ProgramOutcome Start_Program(const QString& program, const QStringList& argument
   }
   if (process->state() != QProcess::NotRunning) {
     // Stop waiting; the program goes on. Its output is drained until it ends, then it is reaped.
+    // The process object is deliberately left without an owner: destroying it would kill the
+    // program, which must be able to finish even after the configurator has ended.
     out.state = ProgramOutcome::State::TimedOut;
     QObject::connect(process, &QProcess::readyRead, process, [process] { process->readAll(); });
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    if (QCoreApplication::instance()) process->setParent(QCoreApplication::instance());
     return out;
   }
   out.state = ProgramOutcome::State::Finished;

@@ -1,6 +1,7 @@
 // Ethernet_Update: the device updater. Reads Ethernet_Update.xml from its own folder, checks the
 // whole job, then transfers the images to the converter (docs/update-protocol.md) while a small
 // window shows each operation. Exit code 0: done; 1: the transfer failed; 2: the job is not usable.
+#include <csignal>
 #include <cstdio>
 
 #include <QApplication>
@@ -69,6 +70,11 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
       qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+#ifndef _WIN32
+  // Whoever started us may stop reading our output (the configurator stops waiting after 150 s,
+  // or ends): the job still runs to its end.
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
   QApplication app(argc, argv);
   const QString jobPath = QCoreApplication::applicationDirPath() + QStringLiteral("/Ethernet_Update.xml");

@@ -240,7 +240,9 @@ void TFBoot::runUpdater() {
       } else if (lastRun.exitCode == 0) {
         messages().information(T(1043));
       } else {
-        messages().error(T(1044).arg(updaterFailure(lastRun.output)));
+        const QString failure = updaterFailure(lastRun.output);
+        messages().error(T(1044).arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode)
+                                                        : failure));
       }
       break;
   }

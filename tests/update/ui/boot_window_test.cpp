@@ -206,6 +206,43 @@ TEST_F(BootWindow, SuccessfulCheckStoresTheAddressWritesTheJobAndStartsTheUpdate
   EXPECT_EQ(w.E_IP3->text(), QStringLiteral("00"));
 }
 
+TEST_F(BootWindow, TellsHowTheUpdaterEnded) {
+  // Stand-ins for the device updater; the configurator waits at most `updaterLimitMs`.
+  const struct {
+    const char* name;
+    QByteArray script;
+    ScriptedMessages::Kind kind;
+    QString text;
+    ProgramOutcome::State state;
+  } cases[] = {
+      {"done", "echo 'Update complete'\nexit 0\n", ScriptedMessages::Kind::Information, T(1043),
+       ProgramOutcome::State::Finished},
+      {"failed", "echo 'Checking the job'\necho 'FAILED: Operation 2: no answer'\nexit 1\n",
+       ScriptedMessages::Kind::Error, T(1044).arg(QStringLiteral("Operation 2: no answer")),
+       ProgramOutcome::State::Finished},
+      {"failed without a word", "exit 4\n", ScriptedMessages::Kind::Error,
+       T(1044).arg(QStringLiteral("exit code 4")), ProgramOutcome::State::Finished},
+      {"crashed", "kill -SEGV $$\n", ScriptedMessages::Kind::Error, T(1047), ProgramOutcome::State::Finished},
+      {"never ends", "sleep 3\n", ScriptedMessages::Kind::Warning, T(1045).arg(0), ProgramOutcome::State::TimedOut},
+  };
+  w.updaterLimitMs = 400;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_.messages.clear();
+    const QString updater = dir_.file(QStringLiteral("Ethernet_Update"));
+    QFile::remove(updater);
+    test::writeFile(updater, "#!/bin/sh\n" + c.script);
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    script({}, kData);
+    typeAddress({"127", "0", "0", "1"});
+    w.Btn_UpdateClick();
+    EXPECT_EQ(w.lastRun.state, c.state);
+    ASSERT_EQ(box_.messages.shown.size(), 1);
+    EXPECT_EQ(box_.messages.shown[0].kind, c.kind);
+    EXPECT_EQ(box_.messages.shown[0].text, c.text);
+  }
+}
+
 TEST_F(BootWindow, ClosingTheWindowDuringTheCheckEndsItQuietly) {
   script({}, kSilence);
   w.makePingClock = [this] {
