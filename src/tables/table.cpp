@@ -16,8 +16,8 @@ const QString& Table::cell(int row, int column) const {
   return inRange(row, column) ? at(row, column) : empty;
 }
 
-void Table::setCell(int row, int column, const QString& text) {
-  if (inRange(row, column)) at(row, column) = text;
+void Table::setCell(int row, int column, QString text) {
+  if (inRange(row, column)) at(row, column) = std::move(text);
 }
 
 QStringList Table::rowTexts(int row) const {

@@ -52,7 +52,7 @@ class Table {
 
   // Row 1..N, column 1..C-1. Out-of-range positions read as an empty text and ignore writes.
   const QString& cell(int row, int column) const;
-  void setCell(int row, int column, const QString& text);
+  void setCell(int row, int column, QString text);
   // Cells 1..C-1 of a row, in column order.
   QStringList rowTexts(int row) const;
   // Fills cells 1..C-1 from `texts` (missing texts give empty cells).

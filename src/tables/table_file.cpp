@@ -1,5 +1,8 @@
 #include "tables/table_file.h"
 
+#include <cstring>
+#include <string>
+
 #include "common/xml.h"
 #include "shell/texts.h"
 
@@ -15,9 +18,17 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
     ++total;
     if (row == table.rowCount()) continue;  // counted, not loaded
     ++row;
+    // Files written by the program hold the attributes in column order: try the next one first.
+    pugi::xml_attribute next = node.first_attribute();
     for (int c = 1; c < columns; ++c) {
       const ColumnSpec& spec = layout.column(c);
-      const pugi::xml_attribute a = node.attribute(spec.attribute);
+      pugi::xml_attribute a;
+      if (next && std::strcmp(next.name(), spec.attribute) == 0) {
+        a = next;
+        next = next.next_attribute();
+      } else {
+        a = node.attribute(spec.attribute);
+      }
       if (a) {
         table.setCell(row, c, QString::fromUtf8(a.value()));
         continue;
@@ -40,15 +51,32 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
   return true;
 }
 
+namespace {
+
+// The UTF-8 bytes of `text` in `out`, reusing its storage (most cells are plain ASCII).
+void toUtf8(const QString& text, std::string& out) {
+  out.clear();
+  for (QChar ch : text) {
+    if (ch.unicode() >= 0x80) {
+      const QByteArray bytes = text.toUtf8();
+      out.assign(bytes.constData(), size_t(bytes.size()));
+      return;
+    }
+    out.push_back(char(ch.unicode()));
+  }
+}
+
+}  // namespace
+
 void writeRows(pugi::xml_node parent, const Table& table, int count) {
   const TableLayout& layout = table.layout();
   const int columns = layout.columnCount();
-  QByteArray utf8;
+  std::string utf8;
   for (int r = 1; r <= count; ++r) {
     pugi::xml_node row = parent.append_child("row");
     for (int c = 1; c < columns; ++c) {
-      utf8 = table.cell(r, c).toUtf8();
-      row.append_attribute(layout.column(c).attribute).set_value(utf8.constData());
+      toUtf8(table.cell(r, c), utf8);
+      row.append_attribute(layout.column(c).attribute).set_value(utf8.c_str());
     }
   }
 }

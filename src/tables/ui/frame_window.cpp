@@ -31,9 +31,9 @@ void FrameWindow::Set_Lang() {
 QString FrameWindow::filePath() const { return ws().*config_.file; }
 
 void FrameWindow::FormShow() {
-  sga->resetRows();
-  setLoadReport(config_.read(filePath(), sga->table()));
-  sga->tableModel()->allChanged();
+  sga->commitEditor();
+  setLoadReport(config_.read(filePath(), sga->table()));  // empties the table first
+  sga->tableReloaded();
   Do_Copy = false;
 }
 

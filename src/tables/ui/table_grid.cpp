@@ -301,6 +301,11 @@ Workspace& TableGrid::workspace() const { return ws_ ? *ws_ : kv::workspace(); }
 void TableGrid::resetRows() {
   delegate_->finishEditing();
   model_->table().clear();
+  tableReloaded();
+}
+
+void TableGrid::tableReloaded() {
+  delegate_->finishEditing();
   model_->allChanged();
   clearSelection();
   setCurrentCell(1, firstVisibleColumn());

@@ -90,6 +90,8 @@ class TableGrid : public QTableView {
   void setHeaders(const QStringList& headers, const QStringList& hints) { model_->setHeaders(headers, hints); }
   // Empties every data cell (the numbering column numbers itself) and moves to row 1.
   void resetRows();
+  // After the table was filled anew behind the grid's back: shows it from row 1.
+  void tableReloaded();
 
   // The current data row (1..N) and real column, 0 when there is none.
   int currentRow() const;

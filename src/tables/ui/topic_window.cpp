@@ -87,15 +87,15 @@ int TFMQTT_Set_Topic::templateColumn(TableGrid* grid) const { return grid == ACG
 
 void TFMQTT_Set_Topic::FormShow() {
   Working_Mode = 1;
-  ACG_Pub->resetRows();
-  ACG_Sub->resetRows();
+  ACG_Pub->commitEditor();
+  ACG_Sub->commitEditor();
   PC_Topic->setTabVisible(1, true);
   PC_Topic->setCurrentWidget(TS_Pub);
   tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
-  setLoadReport(readTopicFile(filePath(), tables_));
+  setLoadReport(readTopicFile(filePath(), tables_));  // empties both tables first
   CB_Allow_CR_LF->setChecked(tables_.allowCrLf);
-  ACG_Pub->tableModel()->allChanged();
-  ACG_Sub->tableModel()->allChanged();
+  ACG_Pub->tableReloaded();
+  ACG_Sub->tableReloaded();
   Do_Copy_Pub = Do_Copy_Sub = false;
 }
 

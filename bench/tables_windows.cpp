@@ -1,0 +1,199 @@
+// The table windows on full tables, each against a baseline measured in the same run:
+//  (a) show the topic window on a file with both tables full (1024 + 1024 rows, every column
+//      filled) until the grid's first paint, against a bare QTableView over a plain model holding
+//      the same texts, shown until its first paint (target ratio <= 2);
+//  (b) press OK on it (commit, checks, atomic write) against parsing and writing the same file with
+//      pugixml alone (target ratio <= 3);
+//  (c) the same two for a full receive table (512 rows).
+// Every window and view is created once, as in the program; each run shows it, waits for the
+// paint, hides it. Runs alternate between the measured side and its baseline; medians are shown.
+//
+// Usage: bench_tables_windows [runs]   (default 21)
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "common/messages.h"
+#include "common/atomicfile.h"
+#include "shell/texts.h"
+#include "shell/workspace.h"
+#include "tables/frame_tables.h"
+#include "tables/topic_table.h"
+#include "tables/ui/receive_window.h"
+#include "tables/ui/table_grid.h"
+#include "tables/ui/topic_window.h"
+
+namespace {
+
+using namespace kv;
+
+// Plain model: rows of texts, nothing else.
+class PlainModel : public QAbstractTableModel {
+ public:
+  PlainModel(std::vector<QStringList> rows, QStringList headers) : rows_(std::move(rows)), headers_(std::move(headers)) {}
+  int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
+  int columnCount(const QModelIndex& = {}) const override { return int(headers_.size()); }
+  QVariant data(const QModelIndex& i, int role) const override {
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return rows_[size_t(i.row())][i.column()];
+  }
+  QVariant headerData(int s, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return headers_[s];
+  }
+
+ private:
+  std::vector<QStringList> rows_;
+  QStringList headers_;
+};
+
+class PaintSpy : public QObject {
+ public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted = true;
+    return QObject::eventFilter(o, e);
+  }
+  bool painted = false;
+};
+
+// Shows `w`, runs the event loop until `paintTarget` paints; returns the milliseconds.
+double showUntilPaint(QWidget* w, QWidget* paintTarget) {
+  PaintSpy spy;
+  paintTarget->installEventFilter(&spy);
+  QElapsedTimer t;
+  t.start();
+  w->show();
+  while (!spy.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  const double ms = double(t.nsecsElapsed()) / 1e6;
+  paintTarget->removeEventFilter(&spy);
+  w->hide();
+  QCoreApplication::processEvents();
+  return ms;
+}
+
+double timed(const std::function<void()>& f) {
+  QElapsedTimer t;
+  t.start();
+  f();
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void report(const char* what, const std::vector<double>& ours, const std::vector<double>& base, double target) {
+  const double a = median(ours), b = median(base);
+  std::printf("%-44s %8.2f ms   baseline %8.2f ms   ratio %5.2f (target <= %.0f)\n", what, a, b, a / b, target);
+}
+
+std::vector<QStringList> rowsOf(const Table& t, int rows) {
+  std::vector<QStringList> out;
+  for (int r = 1; r <= rows; ++r) out.push_back(QStringList{QString::number(r)} + t.rowTexts(r));
+  return out;
+}
+
+QStringList headersOf(const TableLayout& layout) {
+  QStringList h{T(layout.numberHeaderText)};
+  for (const ColumnSpec& c : layout.columns) h << T(c.headerText);
+  return h;
+}
+
+// Parses and writes the file with pugixml alone.
+void pugiRoundTrip(const QString& in, const QString& out) {
+  pugi::xml_document doc;
+  doc.load_file(in.toLocal8Bit().constData());
+  doc.save_file(out.toLocal8Bit().constData(), "", pugi::format_raw | pugi::format_no_declaration);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 21;
+  QApplication app(argc, argv);
+  Build_Text_Table();
+  ScriptedMessages quiet;  // any message would be a fault of the bench data; none may block
+  setMessageService(&quiet);
+
+  QTemporaryDir dir;
+  Workspace& ws = workspace();
+  ws.Project_Path = dir.path();
+  ws.Set_Files();
+  const QString copy = dir.filePath(QStringLiteral("copy.xml"));
+
+  // Full, valid tables.
+  TopicTables topics;
+  for (int r = 1; r <= 1024; ++r) {
+    const QString n = QString::number(r);
+    topics.publish.setRowTexts(r, {"plant/line" + n + "/sensor/value", "N", "1", "Int", "2", QString::number(r % 1439),
+                                   "192.168.2.10", "N", "in", "{\"v\": $VALUE$}", "Y", "N", "Y", "1000",
+                                   "Sensor value " + n});
+    topics.subscribe.setRowTexts(r, {"plant/line" + n + "/command", "N", "0", "Float", "4", QString::number(r % 1437),
+                                     "192.168.2.11", "502", "TCP", "in", "N", "{\"set\": $VALUE$}",
+                                     "Command " + n});
+  }
+  Table frames(receiveLayout());
+  for (int r = 1; r <= 512; ++r)
+    frames.setRowTexts(r, {"0", QString::number(0xF000 + r), "3", "N", "0", "2", "Y", "Y", "1000", "Frame " + QString::number(r)});
+  QString error;
+  if (!writeTopicFile(ws.MQTT_Set_Topic_File, topics, &error) || !writeReceiveFile(ws.J1939_Rec_Frames_File, frames, &error)) {
+    std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    return 1;
+  }
+
+  // Created once, as at start-up.
+  TFMQTT_Set_Topic topicWindow;
+  TFReceiveJ1939 receiveWindow;
+  PlainModel topicModel(rowsOf(topics.publish, 1024), headersOf(publishLayout()));
+  PlainModel frameModel(rowsOf(frames, 512), headersOf(receiveLayout()));
+  QTableView topicBase, frameBase;
+  topicBase.setModel(&topicModel);
+  topicBase.resize(topicWindow.size());
+  frameBase.setModel(&frameModel);
+  frameBase.resize(receiveWindow.size());
+
+  std::vector<double> showTopic, showTopicBase, okTopic, okTopicBase, showFrames, showFramesBase, okFrames, okFramesBase;
+  std::vector<double> syncTopic, syncFrames;  // the atomic, synced write of the same bytes alone
+  const QByteArray topicBytes = serializeTopicFile(topics), frameBytes = serializeReceiveFile(frames);
+  for (int i = 0; i < runs + 1; ++i) {
+    const bool keep = i > 0;  // the first run warms up fonts and caches
+    const double a = showUntilPaint(&topicWindow, topicWindow.ACG_Pub->viewport());
+    const double b = showUntilPaint(&topicBase, topicBase.viewport());
+    const double c = timed([&] { topicWindow.Btn_OKClick(); });
+    const double d = timed([&] { pugiRoundTrip(ws.MQTT_Set_Topic_File, copy); });
+    const double e = showUntilPaint(&receiveWindow, receiveWindow.sga->viewport());
+    const double f = showUntilPaint(&frameBase, frameBase.viewport());
+    const double g = timed([&] { receiveWindow.Btn_OKClick(); });
+    const double h = timed([&] { pugiRoundTrip(ws.J1939_Rec_Frames_File, copy); });
+    const double x = timed([&] { writeFileAtomic(copy, topicBytes); });
+    const double y = timed([&] { writeFileAtomic(copy, frameBytes); });
+    if (!keep) continue;
+    showTopic.push_back(a), showTopicBase.push_back(b), okTopic.push_back(c), okTopicBase.push_back(d);
+    showFrames.push_back(e), showFramesBase.push_back(f), okFrames.push_back(g), okFramesBase.push_back(h);
+    syncTopic.push_back(x), syncFrames.push_back(y);
+  }
+  if (!quiet.shown.isEmpty()) {
+    std::fprintf(stderr, "unexpected message: %s\n", quiet.shown.first().text.toLocal8Bit().constData());
+    return 1;
+  }
+  std::printf("table windows, median of %d runs\n", runs);
+  report("(a) topic window 1024+1024 rows, to paint", showTopic, showTopicBase, 2);
+  report("(b) topic window OK: checks and write", okTopic, okTopicBase, 3);
+  report("(c) receive window 512 rows, to paint", showFrames, showFramesBase, 2);
+  report("(c) receive window OK: checks and write", okFrames, okFramesBase, 3);
+  std::printf("of which the atomic write alone (QSaveFile, synced to disk): topic %.2f ms, receive %.2f ms\n",
+              median(syncTopic), median(syncFrames));
+  setMessageService(nullptr);
+  return 0;
+}
