@@ -37,7 +37,9 @@ TEST(DeviceAddress, ValidityAndValue) {
     EXPECT_EQ(isValidAddress(text), c.valid);
     const auto v = parseAddress(text);
     ASSERT_EQ(v.has_value(), c.valid);
-    if (c.valid) EXPECT_EQ(*v, c.value);
+    if (c.valid) {
+      EXPECT_EQ(*v, c.value);
+    }
   }
 }
 

@@ -163,7 +163,9 @@ TEST_F(Updater, ConverterFaultsEndTheRunWithTheReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SimProcess sim;
-    if (!c.simArgs.isEmpty()) ASSERT_TRUE(sim.start(QStringList{"--address", c.address} + c.simArgs));
+    if (!c.simArgs.isEmpty()) {
+      ASSERT_TRUE(sim.start(QStringList{"--address", c.address} + c.simArgs));
+    }
     writeJob(QString::fromLatin1(c.address).split(QLatin1Char('.')));
     const Run r = run();
     ASSERT_TRUE(r.ended);
