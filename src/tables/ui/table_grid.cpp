@@ -1,6 +1,8 @@
 #include "tables/ui/table_grid.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -405,6 +407,29 @@ void TableGrid::keyPressEvent(QKeyEvent* event) {
   if (Table_Enter_Jump(event->key())) {
     event->accept();
     return;
+  }
+  // Delete empties a cell; the clipboard keys copy and paste one cell's text.
+  const QModelIndex i = currentIndex();
+  if (i.isValid() && !isEditing()) {
+    const bool editable = model_->flags(i) & Qt::ItemIsEditable;
+    if (event->matches(QKeySequence::Copy)) {
+      QGuiApplication::clipboard()->setText(i.data(Qt::EditRole).toString());
+      event->accept();
+      return;
+    }
+    if (editable && event->matches(QKeySequence::Paste)) {
+      QString text = QGuiApplication::clipboard()->text();
+      // A single line copied from another program usually ends with a line break: drop it.
+      if (text.endsWith(u'\n') && text.count(u'\n') == 1) text.chop(text.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
+      model_->setData(i, text, Qt::EditRole);
+      event->accept();
+      return;
+    }
+    if (editable && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+      model_->setData(i, QString(), Qt::EditRole);
+      event->accept();
+      return;
+    }
   }
   QTableView::keyPressEvent(event);
 }

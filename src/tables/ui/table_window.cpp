@@ -34,8 +34,11 @@ TableWindow::TableWindow(int textBase, int deleteText, QWidget* parent)
     connect(*b.button, &QPushButton::clicked, this, b.click);
   }
   connect(Btn_OK, &QPushButton::clicked, this, &TableWindow::Btn_OKClick);
-  Btn_OK->setDefault(false);
-  Btn_OK->setAutoDefault(false);
+  // Enter belongs to the grid: no button of the window may take it as a default button.
+  for (QPushButton* b : {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow}) {
+    b->setDefault(false);
+    b->setAutoDefault(false);
+  }
 }
 
 void TableWindow::setWorkspace(Workspace* ws) {

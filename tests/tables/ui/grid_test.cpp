@@ -69,19 +69,38 @@ INSTANTIATE_TEST_SUITE_P(
                       JumpCase{"SwitchOff", false, 3, pub::Topic, 3, pub::Topic}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GridTest, EnterInAnOpenEditorCommitsAndJumps) {
+struct EditCase {
+  const char* name;
+  const TableLayout* layout;
+  int column, nextColumn;
+  const char* typed;  // the first character opens the editor
+  const char* stored;
+};
+
+class EditAndJump : public GridTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditAndJump, EnterInAnOpenEditorCommitsAndJumps) {
+  const EditCase& c = GetParam();
   ws.enable_jump_field_tables = true;
-  auto g = grid(receiveLayout());
-  g->setCurrentCell(2, rec::PGN);
-  QTest::keyClick(g.get(), '0');  // typing opens the editor
-  auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(1, rec::PGN)));
+  auto g = grid(*c.layout);
+  g->setCurrentCell(2, c.column);
+  QTest::keyClick(g.get(), c.typed[0]);
+  QWidget* editor = g->indexWidget(g->model()->index(1, c.column));
   ASSERT_TRUE(editor);
-  QTest::keyClicks(editor, "xFECA");
+  QTest::keyClicks(editor, c.typed + 1);
   QTest::keyClick(editor, Qt::Key_Enter);
-  EXPECT_EQ(g->table().cell(2, rec::PGN), u"0xFECA");
-  EXPECT_EQ(g->currentColumn(), rec::SA);
+  EXPECT_EQ(g->table().cell(2, c.column).toStdString(), c.stored);
+  EXPECT_EQ(g->currentRow(), 2);
+  EXPECT_EQ(g->currentColumn(), c.nextColumn);
   EXPECT_FALSE(g->isEditing());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditAndJump,
+    ::testing::Values(EditCase{"Text", &receiveLayout(), rec::PGN, rec::SA, "0xFECA", "0xFECA"},
+                      EditCase{"EditableList", &publishLayout(), pub::Template, pub::OnChange, "v=$VALUE$", "v=$VALUE$"},
+                      EditCase{"List", &publishLayout(), pub::DataType, pub::Dimension, "F", "Float"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridTest, HeaderHintsFollowTheRealColumnHiddenOnesIncluded) {
   auto pubGrid = grid(publishLayout());
@@ -134,6 +153,22 @@ TEST_F(GridTest, CheckBoxCellsHoldYOrN) {
   const QRect cell = g->visualRect(g->model()->index(1, rec::Delete));
   QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
   EXPECT_EQ(g->table().cell(2, rec::Delete), u"Y");
+}
+
+TEST_F(GridTest, DeleteEmptiesACellAndTheClipboardKeysCarryOneCell) {
+  auto g = grid(receiveLayout());
+  g->table().setCell(1, rec::Mnemonic, QStringLiteral("engine"));
+  g->setCurrentCell(1, rec::Mnemonic);
+  QTest::keyClick(g.get(), Qt::Key_C, Qt::ControlModifier);
+  g->setCurrentCell(3, rec::Mnemonic);
+  QTest::keyClick(g.get(), Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(g->table().cell(3, rec::Mnemonic), u"engine");
+  QTest::keyClick(g.get(), Qt::Key_Delete);
+  EXPECT_EQ(g->table().cell(3, rec::Mnemonic), QString());
+  g->setCurrentCell(1, rec::TP);  // a check box is not emptied
+  g->table().setCell(1, rec::TP, QStringLiteral("Y"));
+  QTest::keyClick(g.get(), Qt::Key_Delete);
+  EXPECT_EQ(g->table().cell(1, rec::TP), u"Y");
 }
 
 TEST_F(GridTest, AnEditorLeftUnchangedKeepsTheCellExactlyAsItWas) {

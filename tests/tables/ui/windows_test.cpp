@@ -1,5 +1,6 @@
 // The table windows: load, OK and Cancel, the row buttons and the copy flags, the template editor,
 // check and write failures, files that cannot be read.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +74,25 @@ TEST_F(WindowsTest, ReceiveRowsSurviveOkAndANewShow) {
   EXPECT_EQ(g->table().cell(2, rec::Mnemonic), u"EEC1");
   EXPECT_EQ(g->table().cell(4, rec::PGN), QString());
   EXPECT_EQ(g->currentRow(), 1);
+}
+
+TEST_F(WindowsTest, EnterWithoutTheJumpCommitsTheCellAndPressesNoButton) {
+  open(receive);
+  receive.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&receive));
+  receive.sga->setFocus();
+  receive.sga->setCurrentCell(1, rec::Mnemonic);
+  QTest::keyClick(QApplication::focusWidget(), 'x');
+  ASSERT_TRUE(receive.sga->isEditing());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // in the editor
+  QCoreApplication::processEvents();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // in the grid
+  QCoreApplication::processEvents();
+  EXPECT_EQ(receive.sga->table().cell(1, rec::Mnemonic), u"x");
+  EXPECT_TRUE(receive.isVisible());
+  EXPECT_TRUE(msgs.messages.texts().isEmpty());
+  EXPECT_EQ(receive.sga->table().cell(2, rec::Mnemonic), QString());
+  receive.reject();
 }
 
 TEST_F(WindowsTest, ACheckFailureShowsTheComposedMessageAndKeepsTheWindowOpen) {
