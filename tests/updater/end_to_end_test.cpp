@@ -7,6 +7,8 @@
 
 #include "compiler/compile_driver.h"
 #include "shell/texts.h"
+#include "shell/ui/application.h"
+#include "shell/ui/main_window.h"
 #include "shell/workspace.h"
 #include "sim_process.h"
 #include "update/echo_client.h"
@@ -14,6 +16,8 @@
 #include "update/update_job.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -136,6 +140,43 @@ TEST_F(EndToEnd, TheWindowTellsWhyTheUpdaterFailed) {
                                        "the protection values are wrong")));
   // Nothing was written.
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), QByteArray(kFirmwareSize, char(0xFF)));
+}
+
+// The user's way: the main window's update step compiles the project and opens the update
+// window, where the address is typed and the update button pressed.
+TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start(simArgs("127.0.0.4")));
+  ConfiguratorWindows windows(workspace(), ws_.path());
+  TFKolvanoFirmWare& main = windows.mainWindow();
+  windows.createOtherWindows();
+  workspace().activateProject(QStringLiteral("Plant 7"));
+  ASSERT_TRUE(workspace().projectActive());
+  int opened = 0;
+  main.execModal = [&](QDialog* d) {
+    auto* boot = qobject_cast<TFBoot*>(d);
+    if (!boot) return int(QDialog::Rejected);
+    ++opened;
+    boot->show();
+    EXPECT_EQ(boot->Form_Type, 1);
+    const QStringList octets = {"127", "0", "0", "4"};
+    for (int i = 0; i < 4; ++i) {
+      boot->E_IP[i]->clear();
+      QTest::keyClicks(boot->E_IP[i], octets[i]);
+    }
+    QTest::mouseClick(boot->Btn_Update, Qt::LeftButton);
+    boot->hide();
+    return int(QDialog::Rejected);
+  };
+  QFile::remove(workspace().Project_Path + QStringLiteral("/bin/bank1.bin"));
+  main.Btn_Click(main.Btn_CreateBin);
+  sim.stop();
+  EXPECT_EQ(opened, 1);
+  ASSERT_EQ(box_.messages.texts(), QStringList{T(1043)}) << main.windows().boot->lastRun.output.toStdString();
+  EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.0.4"));
+  EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);
+  EXPECT_EQ(test::readFile(dumpFile("bank1.out")), bank1_);  // written again by the update step
+  EXPECT_EQ(test::readFile(dumpFile("bank2.out")), bank2_);
 }
 
 }  // namespace
