@@ -98,14 +98,14 @@ int main(int argc, char** argv) {
   }
   o.corruptReads = cli.isSet(corrupt);
   o.verbose = cli.isSet(verbose);
-  for (const QString& spec : cli.values(dump)) {
-    const int first = int(spec.indexOf(QLatin1Char(':'))), second = int(spec.indexOf(QLatin1Char(':'), first + 1));
-    const auto start = number(spec.left(first), 0, kv::proto::kMemorySize - 1);
-    const auto length = number(spec.mid(first + 1, second - first - 1), 1, kv::proto::kMemorySize);
+  for (const QString& dumpArg : cli.values(dump)) {
+    const int first = int(dumpArg.indexOf(QLatin1Char(':'))), second = int(dumpArg.indexOf(QLatin1Char(':'), first + 1));
+    const auto start = number(dumpArg.left(first), 0, kv::proto::kMemorySize - 1);
+    const auto length = number(dumpArg.mid(first + 1, second - first - 1), 1, kv::proto::kMemorySize);
     if (first < 0 || second < 0 || !start || !length || *start + *length > kv::proto::kMemorySize ||
-        spec.mid(second + 1).isEmpty())
-      return fail(QStringLiteral("--dump %1: expected start:length:file inside the 1 MiB memory").arg(spec));
-    o.dumps.push_back({*start, *length, spec.mid(second + 1)});
+        dumpArg.mid(second + 1).isEmpty())
+      return fail(QStringLiteral("--dump %1: expected start:length:file inside the 1 MiB memory").arg(dumpArg));
+    o.dumps.push_back({*start, *length, dumpArg.mid(second + 1)});
   }
 
   kv::sim::Simulator sim(o);
