@@ -1,5 +1,7 @@
 #include "tables/table.h"
 
+#include <algorithm>
+
 #include "common/messages.h"
 #include "shell/texts.h"
 
@@ -52,6 +54,18 @@ int Table::activeRows(int keyColumn, bool blanksAreEmpty) const {
 
 bool isBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
+bool rowInUse(const Table& t, int row) {
+  for (int c = 1; c < t.columnCount(); ++c)
+    if (!t.layout().isCheckBox(c) && !isBlank(t.cell(row, c))) return true;
+  return false;
+}
+
+int firstRowInUseAfter(const Table& t, int row) {
+  for (int r = std::max(row, 0) + 1; r <= t.rowCount(); ++r)
+    if (rowInUse(t, r)) return r;
+  return 0;
+}
+
 void Delete_Table_Row(int row, Table& t) {
   const int n = t.rowCount();
   if (row < 1 || row > n) return;
@@ -89,10 +103,7 @@ PasteOutcome Paste_Table_Row(Table& t, int row, bool copyFlag) {
     messages().error(T(1101));
     return PasteOutcome::WrongCopy;
   }
-  bool inUse = false;
-  for (int c = 1; c < t.columnCount() && !inUse; ++c)
-    inUse = !t.layout().isCheckBox(c) && !isBlank(t.cell(row, c));
-  if (inUse && !messages().question(T(1100))) return PasteOutcome::Declined;
+  if (rowInUse(t, row) && !messages().question(T(1100))) return PasteOutcome::Declined;
   t.setRowTexts(row, buffer);
   return PasteOutcome::Pasted;
 }

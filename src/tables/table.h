@@ -80,6 +80,10 @@ class Table {
 
 // True when `text` holds nothing but blanks (or nothing at all).
 bool isBlank(const QString& text);
+// A row is in use when a cell that is not a check box holds more than blanks.
+bool rowInUse(const Table& table, int row);
+// The first row after `row` that is in use, 0 when there is none.
+int firstRowInUseAfter(const Table& table, int row);
 
 // Row operations. `row` is the grid's current data row; a row outside 1..N changes nothing.
 // Deletes the row: the rows below move up one, row N is emptied.

@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "shell/texts.h"
 #include "shell/workspace.h"
 #include "tables/ui/table_grid.h"
 
@@ -42,6 +43,11 @@ bool FrameWindow::Controllo_Dati() {
   if (!f) return true;
   showFailure(sga, *f);
   return false;
+}
+
+bool FrameWindow::confirmRowsLeftOut() {
+  return TableWindow::confirmRowsLeftOut(T(config_.textBase), sga->table(), config_.savedRows(sga->table()),
+                                         config_.endColumn);
 }
 
 bool FrameWindow::writeFile(QString* error) { return config_.write(filePath(), sga->table(), error); }

@@ -33,6 +33,8 @@ class FrameWindow : public TableWindow {
     std::function<LoadReport(const QString&, Table&)> read;
     std::function<bool(const QString&, const Table&, QString*)> write;
     std::function<std::optional<CheckFailure>(const Table&)> check;
+    std::function<int(const Table&)> savedRows;  // the rows the file holds
+    int endColumn;                               // the cell whose emptiness ends them
   };
   FrameWindow(Config config, QWidget* parent);
 
@@ -43,6 +45,7 @@ class FrameWindow : public TableWindow {
   bool runChecks() override { return Controllo_Dati(); }
   QString filePath() const override;
   bool writeFile(QString* error) override;
+  bool confirmRowsLeftOut() override;
 
  private:
   Config config_;

@@ -14,7 +14,9 @@ TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
                          &Workspace::J1939_Rec_Frames_File,
                          readReceiveFile,
                          writeReceiveFile,
-                         firstReceiveFailure},
+                         firstReceiveFailure,
+                         receiveActiveRows,
+                         rec::PGN},
                   parent) {}
 
 }  // namespace kv

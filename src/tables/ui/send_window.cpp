@@ -14,7 +14,9 @@ TFTransmitJ1939::TFTransmitJ1939(QWidget* parent)
                          &Workspace::J1939_Send_Frames_File,
                          readSendFile,
                          writeSendFile,
-                         firstSendFailure},
+                         firstSendFailure,
+                         sendWrittenRows,
+                         snd::Priority},
                   parent) {}
 
 }  // namespace kv

@@ -90,7 +90,7 @@ void TableWindow::showFailure(TableGrid* grid, const CheckFailure& f) {
 
 void TableWindow::Btn_OKClick() {
   for (TableGrid* g : grids()) g->commitEditor();
-  if (!runChecks()) return;
+  if (!runChecks() || !confirmRowsLeftOut()) return;
   if (!load_.complete &&
       !messages().question(T(1107).arg(QDir::toNativeSeparators(filePath()))))
     return;
@@ -101,6 +101,13 @@ void TableWindow::Btn_OKClick() {
   }
   load_ = LoadReport{};
   accept();
+}
+
+bool TableWindow::confirmRowsLeftOut(const QString& tableName, const Table& table, int savedRows, int keyColumn) {
+  const int stray = firstRowInUseAfter(table, savedRows + 1);
+  if (stray == 0) return true;
+  const QString key = T(table.layout().column(keyColumn).headerText);
+  return messages().question(T(1108).arg(tableName).arg(savedRows + 1).arg(key).arg(stray));
 }
 
 void TableWindow::Btn_DelRowClick() {

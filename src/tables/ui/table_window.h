@@ -2,6 +2,7 @@
 // What the three table windows share: the row buttons, the load-check-save cycle, the messages.
 #include "common/check_failure.h"
 #include "common/ui/dialog_frame.h"
+#include "tables/table.h"
 #include "tables/table_file.h"
 
 class QPushButton;
@@ -46,6 +47,10 @@ class TableWindow : public DialogFrame {
   // The window's check routine: true when every row passes, otherwise its one message is shown.
   virtual bool runChecks() = 0;
   virtual QString filePath() const = 0;
+  // Asks before rows that hold data but lie below the end of a table are left out of the file;
+  // false when the user wants to keep editing.
+  virtual bool confirmRowsLeftOut() = 0;
+  static bool confirmRowsLeftOut(const QString& tableName, const Table& table, int savedRows, int keyColumn);
   virtual bool writeFile(QString* error) = 0;
 
   // Shows a check failure and moves the grid to the failing cell.

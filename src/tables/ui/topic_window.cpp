@@ -109,6 +109,11 @@ bool TFMQTT_Set_Topic::Controllo_dati() {
   return false;
 }
 
+bool TFMQTT_Set_Topic::confirmRowsLeftOut() {
+  return TableWindow::confirmRowsLeftOut(T(733), tables_.publish, tables_.publishRows(), pub::Topic) &&
+         TableWindow::confirmRowsLeftOut(T(734), tables_.subscribe, tables_.subscribeRows(), sub::Topic);
+}
+
 bool TFMQTT_Set_Topic::writeFile(QString* error) {
   tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
   return writeTopicFile(filePath(), tables_, error);

@@ -50,6 +50,7 @@ class TFMQTT_Set_Topic : public TableWindow {
   bool runChecks() override { return Controllo_dati(); }
   QString filePath() const override;
   bool writeFile(QString* error) override;
+  bool confirmRowsLeftOut() override;
 
  private:
   void ACG_MQTT_DblClickCell(TableGrid* grid);

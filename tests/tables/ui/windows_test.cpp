@@ -63,9 +63,16 @@ TEST_F(WindowsTest, ReceiveRowsSurviveOkAndANewShow) {
   setText(g, 2, rec::PGN, "61444");
   setText(g, 2, rec::SA, "0");
   setText(g, 2, rec::Mnemonic, "EEC1");
-  setText(g, 4, rec::PGN, "1");  // after the empty PGN of row 3: not saved
+  setText(g, 4, rec::PGN, "1");  // after the empty PGN of row 3: not saved, after asking
+  msgs.messages.answers = {false, true};
   receive.Btn_OK->click();
-  EXPECT_TRUE(msgs.messages.texts().isEmpty()) << msgs.messages.texts().join(u'\n').toStdString();
+  const QString ask = QStringLiteral("Receive J1939 Frames: row 3 has an empty PGN cell, which ends the table. The rows "
+                                     "below it are not saved, and row 4 holds data. Save the table without them?");
+  EXPECT_EQ(msgs.messages.texts(), QStringList{ask});
+  EXPECT_TRUE(receive.isVisible());
+  EXPECT_FALSE(QFileInfo::exists(ws.J1939_Rec_Frames_File));
+  receive.Btn_OK->click();
+  EXPECT_EQ(msgs.messages.texts(), (QStringList{ask, ask}));
   EXPECT_EQ(receive.result(), QDialog::Accepted);
   EXPECT_FALSE(receive.isVisible());
 
