@@ -26,10 +26,16 @@
 namespace kv {
 namespace {
 
-class WindowsTest : public ::testing::Test {
+// The windows take their texts when they are created: the table is built before them.
+struct EnglishTexts {
+  EnglishTexts() {
+    if (textTable().size() == 0) textTable().build();
+  }
+};
+
+class WindowsTest : public ::testing::Test, private EnglishTexts {
  protected:
   void SetUp() override {
-    if (textTable().size() == 0) textTable().build();
     ws.Project_Path = dir.path();
     ws.Set_Files();
     for (TableWindow* w : std::initializer_list<TableWindow*>{&topics, &receive, &send}) w->setWorkspace(&ws);
