@@ -34,13 +34,19 @@ bool exactlyY(std::optional<std::string_view> v) { return v && *v == "Y"; }
 bool upperY(std::optional<std::string_view> v) { return v && upperEquals(*v, "Y"); }
 
 // A strict number: nothing when the attribute is missing or not a number.
-std::optional<uint32_t> strict(pugi::xml_node row, const char* name) {
-  auto v = attr(row, name);
+std::optional<uint32_t> strict(std::optional<std::string_view> v) {
   if (!v) return std::nullopt;
   auto n = readInt(*v);
   if (!n) return std::nullopt;
   return uint32_t(*n);
 }
+
+enum RxAttr { RxDP, RxPGN, RxSA, RxTP, RxTP_Start, RxTP_NByte, RxDelete, RxOnRequest, RxOnReq_Time };
+constexpr std::array<std::string_view, 9> kRxNames = {"DP", "PGN", "SA", "TP", "TP_Start", "TP_NByte", "Delete",
+                                                      "OnRequest", "OnReq_Time"};
+enum TxAttr { TxPriority, TxDP, TxPGN, TxSA, TxTP_NByte, TxOn_Request, TxOn_Data_Change, TxOn_Timer, TxSendTimer };
+constexpr std::array<std::string_view, 9> kTxNames = {"Priority",   "DP",             "PGN",      "SA",       "TP_NByte",
+                                                      "On_Request", "On_Data_Change", "On_Timer", "SendTimer"};
 
 }  // namespace
 
@@ -55,20 +61,20 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
     if (!loadRows(files.J1939_Rec_Frames_File, "receive", doc, &rows, error)) return false;
     const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
     for (size_t r = 0; r < rows.size(); ++r) {
-      const pugi::xml_node row = rows[r];
+      const RowAttributes a(rows[r], kRxNames);
       TJ1939_Frame& f = frames.rx[r];
-      uint32_t v = uint32_t(numberOr(attr(row, "DP"), 0));
-      v = uint32_t(numberOr(attr(row, "PGN"), 0)) + v * 65536u;
-      v = peerToPeer ? v * 256u : uint32_t(numberOr(attr(row, "SA"), 0)) + v * 256u;
+      uint32_t v = uint32_t(numberOr(a.get(RxDP), 0));
+      v = uint32_t(numberOr(a.get(RxPGN), 0)) + v * 65536u;
+      v = peerToPeer ? v * 256u : uint32_t(numberOr(a.get(RxSA), 0)) + v * 256u;
       f.ID = v;
       f.Send_Timer = 0;
-      f.Timeout = exactlyY(attr(row, "Delete")) ? deleteTimeoutMs : 0;
-      f.TP = exactlyY(attr(row, "TP")) ? 1 : 0;
+      f.Timeout = exactlyY(a.get(RxDelete)) ? deleteTimeoutMs : 0;
+      f.TP = exactlyY(a.get(RxTP)) ? 1 : 0;
       f.Data_Offset = uint16_t(rxOffset);
-      f.TP_Start = uint16_t(numberOr(attr(row, "TP_Start"), 0));
-      f.TP_NByte = uint16_t(numberOr(attr(row, "TP_NByte"), 8));
-      if (upperY(attr(row, "OnRequest"))) f.Frame_Flags |= frame_flags::Rx_On_Request;
-      f.OnReq_Time = uint32_t(numberOr(attr(row, "OnReq_Time"), 0));
+      f.TP_Start = uint16_t(numberOr(a.get(RxTP_Start), 0));
+      f.TP_NByte = uint16_t(numberOr(a.get(RxTP_NByte), 8));
+      if (upperY(a.get(RxOnRequest))) f.Frame_Flags |= frame_flags::Rx_On_Request;
+      f.OnReq_Time = uint32_t(numberOr(a.get(RxOnReq_Time), 0));
       rxOffset += f.TP_NByte;
     }
     rxCount = uint32_t(rows.size());
@@ -82,23 +88,23 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
     std::vector<pugi::xml_node> rows;
     if (!loadRows(files.J1939_Send_Frames_File, "send", doc, &rows, error)) return false;
     for (size_t r = 0; r < rows.size(); ++r) {
-      const pugi::xml_node row = rows[r];
+      const RowAttributes a(rows[r], kTxNames);
       TJ1939_Frame& f = frames.tx[r];
       uint32_t v = 0;
-      if (auto p = strict(row, "Priority")) v += *p;
-      v = strict(row, "DP").value_or(0) + v * 4u;
-      v = strict(row, "PGN").value_or(0) + v * 65536u;
-      v = strict(row, "SA").value_or(0) + v * 256u;
+      if (auto p = strict(a.get(TxPriority))) v += *p;
+      v = strict(a.get(TxDP)).value_or(0) + v * 4u;
+      v = strict(a.get(TxPGN)).value_or(0) + v * 65536u;
+      v = strict(a.get(TxSA)).value_or(0) + v * 256u;
       f.ID = v;
       f.Send_Timer = 0;
       f.Frame_Flags = frame_flags::Tx_Always;
-      if (upperY(attr(row, "On_Request"))) f.Frame_Flags |= frame_flags::Tx_On_Request;
-      if (upperY(attr(row, "On_Data_Change"))) f.Frame_Flags |= frame_flags::Tx_On_Data_Change;
-      if (upperY(attr(row, "On_Timer"))) {
+      if (upperY(a.get(TxOn_Request))) f.Frame_Flags |= frame_flags::Tx_On_Request;
+      if (upperY(a.get(TxOn_Data_Change))) f.Frame_Flags |= frame_flags::Tx_On_Data_Change;
+      if (upperY(a.get(TxOn_Timer))) {
         f.Frame_Flags |= frame_flags::Tx_On_Timer;
-        f.Send_Timer = strict(row, "SendTimer").value_or(0);
+        f.Send_Timer = strict(a.get(TxSendTimer)).value_or(0);
       }
-      const int32_t n = numberOr(attr(row, "TP_NByte"), 8);
+      const int32_t n = numberOr(a.get(TxTP_NByte), 8);
       f.TP = n > 8 ? 1 : 0;
       f.Data_Offset = uint16_t(txOffset);
       f.TP_Start = 0;

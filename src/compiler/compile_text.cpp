@@ -18,6 +18,18 @@ QByteArray areaText(std::string_view utf8) {
   return s.toUtf8();
 }
 
+QByteArray areaTextRef(std::string_view utf8) {
+  const qsizetype n = qsizetype(utf8.size());
+  for (char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      QString s = decoder.decode(QByteArrayView(utf8.data(), n));
+      if (decoder.hasError()) return s.toUtf8();
+      break;
+    }
+  return QByteArray::fromRawData(utf8.data(), n);
+}
+
 QByteArray withoutLineBreaks(const QByteArray& text) {
   if (!text.contains('\r') && !text.contains('\n')) return text;
   QByteArray out;

@@ -1,5 +1,6 @@
 #pragma once
 // Text helpers shared by the compile steps. Values come from pugixml as UTF-8.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace kv::compile {
 // A value as UTF-8 for the MQTT area: the text itself, or, when it is not valid UTF-8, the text
 // decoded with replacement characters.
 QByteArray areaText(std::string_view utf8);
+// The same without a copy where the text is valid UTF-8: the result then refers to `utf8`, which
+// must outlive it.
+QByteArray areaTextRef(std::string_view utf8);
 
 // Removes every CR and LF.
 QByteArray withoutLineBreaks(const QByteArray& text);
@@ -32,6 +36,39 @@ inline std::optional<std::string_view> attr(pugi::xml_node row, const char* name
   if (!a) return std::nullopt;
   return std::string_view(a.value());
 }
+
+// The attributes of one row that a step reads, gathered in one pass over the row (the first
+// attribute of a name counts, as with a lookup by name). `names` lists them, best in the order
+// the files hold them: the search for each attribute starts after the previous match. get(i) is
+// the value of names[i], or nothing when the row lacks it.
+template <size_t N>
+class RowAttributes {
+ public:
+  RowAttributes(pugi::xml_node row, const std::array<std::string_view, N>& names) {
+    size_t next = 0;
+    for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
+      const char* name = a.name();
+      for (size_t k = 0; k < N; ++k) {
+        const size_t i = next + k < N ? next + k : next + k - N;
+        if (!values_[i] && sameName(name, names[i])) {
+          values_[i] = std::string_view(a.value());
+          next = i + 1 < N ? i + 1 : 0;
+          break;
+        }
+      }
+    }
+  }
+  std::optional<std::string_view> get(size_t i) const { return values_[i]; }
+
+ private:
+  // `name` (0-terminated) equals `wanted`; most names differ in their first character.
+  static bool sameName(const char* name, std::string_view wanted) {
+    for (char c : wanted)
+      if (*name++ != c) return false;
+    return *name == 0;
+  }
+  std::array<std::optional<std::string_view>, N> values_{};
+};
 
 // The number in `text`, or `fallback` when it is missing or not a number.
 inline int32_t numberOr(std::optional<std::string_view> text, int32_t fallback) {

@@ -5,7 +5,10 @@
 //
 // Every step either succeeds or stops the whole compilation with a sentence saying why; nothing
 // is written by the steps themselves (Write_Bank_Files writes the images).
+#include <memory>
+
 #include <QString>
+#include <pugixml.hpp>
 
 #include "compiler/memory_images.h"
 #include "compiler/mqtt_area.h"
@@ -49,6 +52,7 @@ class ConfigurationCompiler {
 
  private:
   void resetAll();
+  std::unique_ptr<pugi::xml_document> topicsDoc_;  // the topic texts of `mqtt` refer to it
   ImageBuffer paramImage_{kParamImageCapacity};
   ImageBuffer dataImage_{kDataImageCapacity};
 };

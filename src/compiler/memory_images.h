@@ -151,7 +151,8 @@ struct FrameTables {
 
 // An image under construction: a preallocated buffer and the number of bytes used.
 struct ImageBuffer {
-  explicit ImageBuffer(int capacity) : data(capacity, '\0') {}
+  // The buffer is not cleared: every byte up to `length` is written by the image's writer.
+  explicit ImageBuffer(int capacity) : data(capacity, Qt::Uninitialized) {}
   QByteArray data;
   int length = 0;
   uint8_t* at(int pos) { return reinterpret_cast<uint8_t*>(data.data()) + pos; }
