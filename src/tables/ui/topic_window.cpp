@@ -42,7 +42,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(700, 723, pare
                      {180, 60, 44, 76, 70, 60, 100, 40, 100, 170, 68, 58, 60, 62, 100});
   //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
   ACG_Sub = makeGrid(tables_.subscribe, TS_Sub, "ACG_Sub",
-                     {240, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 250, 150});
+                     {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
   ACG_Pub->setWindowDoubleClickColumn(pub::Template);
   ACG_Sub->setWindowDoubleClickColumn(sub::Template);
   connect(ACG_Pub, &TableGrid::cellDoubleClicked, this, [this] { ACG_MQTT_DblClickCell(ACG_Pub); });
