@@ -122,14 +122,16 @@ TEST_F(GridTest, HeaderDoubleClickFitsTheColumnOnlyWithTheSwitchOn) {
   QSignalSpy clicks(g.get(), &TableGrid::cellDoubleClicked);
   QHeaderView* h = g->horizontalHeader();
   const QPoint middle(h->sectionViewportPosition(rec::Mnemonic) + 10, h->height() / 2);
-  QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, middle);
+  const QPoint edge(h->sectionViewportPosition(rec::Mnemonic) + h->sectionSize(rec::Mnemonic) - 1, h->height() / 2);
+  for (const QPoint& at : {middle, edge}) QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, at);
   EXPECT_EQ(g->columnWidth(rec::Mnemonic), before);
+  clicks.clear();
   ws.Double_Click_Auto_Size = true;
   QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, middle);
   EXPECT_GT(g->columnWidth(rec::Mnemonic), before + 100);
-  ASSERT_EQ(clicks.size(), 2);
-  EXPECT_EQ(clicks[1][0].toInt(), 0);
-  EXPECT_EQ(clicks[1][1].toInt(), rec::Mnemonic);
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks[0][0].toInt(), 0);
+  EXPECT_EQ(clicks[0][1].toInt(), rec::Mnemonic);
 }
 
 TEST_F(GridTest, AClickOnANumberSelectsTheRowWhereTheWindowAsksForIt) {
