@@ -15,6 +15,10 @@ using namespace compile;
 
 namespace {
 
+// ParGen.xml is read as the parameter window reads it: element texts exactly as written (blanks
+// alone are a value; line breaks are not folded).
+constexpr unsigned kParGenReadFlags = (xml::kReadFlags | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
+
 // The keys of ParGen.xml: child elements of the root, found by name; the value is the text.
 struct ParGenReader {
   pugi::xml_node root;
@@ -137,7 +141,7 @@ QString joinLinesCrLf(const QString& text) {
 bool ConfigurationCompiler::Compile_Parameters(QString* error) {
   if (!projectFileExists(files.ParGen_File)) return true;
   pugi::xml_document doc;
-  if (!xml::load(doc, files.ParGen_File, error)) return false;
+  if (!xml::load(doc, files.ParGen_File, error, kParGenReadFlags)) return false;
   const ParGenReader r{xml::root(doc)};
   auto& c = mqtt.Connect_Data;
 
@@ -167,7 +171,7 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
     return true;
   };
 
-  mqtt.Mode = r.number("Working_Mode", 0);
+  // With a parameter file the MQTT area is always in its full form, whatever Working_Mode holds.
   mqtt.Mode = 2;
 
   putBlockText(param, pb::Device_Name, r.text("Eth_Conn_Device_Name"), 31);

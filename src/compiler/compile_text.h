@@ -30,13 +30,6 @@ std::string_view trimmed(std::string_view s);
 // The text converted to upper case equals `word` (an upper-case ASCII word).
 bool upperEquals(std::string_view text, std::string_view word);
 
-// An attribute's value, or nothing when the attribute is missing.
-inline std::optional<std::string_view> attr(pugi::xml_node row, const char* name) {
-  pugi::xml_attribute a = row.attribute(name);
-  if (!a) return std::nullopt;
-  return std::string_view(a.value());
-}
-
 // The attributes of one row that a step reads, gathered in one pass over the row (the first
 // attribute of a name counts, as with a lookup by name). `names` lists them, best in the order
 // the files hold them: the search for each attribute starts after the previous match. get(i) is

@@ -245,3 +245,16 @@ TEST(CompileParameters, NoParGenKeepsEveryDefault) {
   EXPECT_EQ(c.mqtt.Time_Poll, 0u);
   EXPECT_EQ(c.deleteTimeoutMs, 0u);
 }
+
+TEST(CompileParameters, ElementTextsAsWritten) {
+  // Blanks alone are a value, and line breaks in a pasted certificate stay as written.
+  ProjectFolder p;
+  writeFile(p.file("ParGen.xml"), "<Par_Gen><MQTT_Server_URL> </MQTT_Server_URL>"
+                                  "<TLS_Server_Auth_Certificate>-----BEGIN-----\r\nQUJD\r\n-----END-----"
+                                  "</TLS_Server_Auth_Certificate><MQTT_Client_ID>a\nb</MQTT_Client_ID></Par_Gen>");
+  const auto [b1, b2] = compileImages(p);
+  const QByteArray a = area(b2);
+  EXPECT_EQ(textAt(a, le(a, 0x08)), " ");
+  EXPECT_EQ(textAt(a, le(a, 0x81)), "-----BEGIN-----\r\nQUJD\r\n-----END-----");
+  EXPECT_EQ(textAt(a, le(a, 0x17)), "a\nb");
+}
