@@ -90,4 +90,10 @@ TEST(CompileDriver, BankFileThatCannotBeWrittenIsReportedAndTheOtherKept) {
   writeFile(q.file("bin"), "a file where the bin folder belongs");
   EXPECT_FALSE(compileAndWriteBankFiles(q.path(), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("bin"))) << error.toStdString();
+
+  // No project, or a project folder that is gone: nothing is created anywhere.
+  EXPECT_FALSE(compileAndWriteBankFiles(QString(), &error));
+  EXPECT_FALSE(compileAndWriteBankFiles(q.file("gone"), &error));
+  EXPECT_TRUE(error.contains(QStringLiteral("does not exist"))) << error.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(q.file("gone")));
 }
