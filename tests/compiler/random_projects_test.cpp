@@ -66,10 +66,10 @@ class RandomProject {
     std::vector<Attrs> rxRows(rng_.bounded(5)), txRows(rng_.bounded(5));
     for (Attrs& r : rxRows)
       for (const char* k : {"DP", "PGN", "SA", "TP", "TP_Start", "TP_NByte", "Delete", "OnRequest", "OnReq_Time"})
-        if (coin()) r.push_back({k, std::string_view("TP Delete OnRequest").find(k) != std::string_view::npos &&
-                                            std::string_view(k) != "TP_Start" && std::string_view(k) != "TP_NByte"
-                                        ? yes()
-                                        : number()});
+        if (coin()) {
+          const std::string_view key(k);
+          r.push_back({k, key == "TP" || key == "Delete" || key == "OnRequest" ? yes() : number()});
+        }
     for (Attrs& r : txRows)
       for (const char* k : {"Priority", "DP", "PGN", "SA", "TP_NByte", "On_Request", "On_Data_Change", "On_Timer", "SendTimer"})
         if (coin()) r.push_back({k, std::string_view(k).rfind("On_", 0) == 0 ? yes() : number()});
