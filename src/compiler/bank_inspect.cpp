@@ -370,7 +370,10 @@ class Decoder {
   uint32_t size_ = 0;
 };
 
-QString fieldLine(const DecodedField& f, int width) { return QStringLiteral("  %1 %2").arg(f.name, -width).arg(f.text); }
+QString fieldLine(const DecodedField& f, int width) {
+  if (f.text.startsWith(u'\n')) return QStringLiteral("  ") + f.name + f.text;  // a list of lines
+  return QStringLiteral("  %1 %2").arg(f.name, -width).arg(f.text);
+}
 
 QString recordLine(int index, const DecodedRecord& rec) {
   QStringList parts;
