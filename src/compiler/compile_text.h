@@ -38,9 +38,13 @@ template <size_t N>
 class RowAttributes {
  public:
   RowAttributes(pugi::xml_node row, const std::array<std::string_view, N>& names) {
+    // Attributes the step does not read are mostly told apart by their first letter.
+    uint64_t firstLetters[4] = {0, 0, 0, 0};
+    for (std::string_view n : names) firstLetters[uint8_t(n[0]) >> 6] |= uint64_t(1) << (uint8_t(n[0]) & 63);
     size_t next = 0;
     for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
       const char* name = a.name();
+      if (!(firstLetters[uint8_t(name[0]) >> 6] & (uint64_t(1) << (uint8_t(name[0]) & 63)))) continue;
       for (size_t k = 0; k < N; ++k) {
         const size_t i = next + k < N ? next + k : next + k - N;
         if (!values_[i] && sameName(name, names[i])) {
