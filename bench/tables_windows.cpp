@@ -92,9 +92,15 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Each run's two sides are measured back to back, so the ratio is taken per run (the load of a
+// shared machine drifts between runs) and its median reported, beside the median times.
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& base, double target) {
-  const double a = median(ours), b = median(base);
-  std::printf("%-44s %8.2f ms   baseline %8.2f ms   ratio %5.2f (target <= %.0f)\n", what, a, b, a / b, target);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / base[i]);
+  const double bestOurs = *std::min_element(ours.begin(), ours.end());
+  const double bestBase = *std::min_element(base.begin(), base.end());
+  std::printf("%-42s %7.2f ms  baseline %7.2f ms  ratio %5.2f  (best %5.2f / %5.2f ms = %4.2f; target <= %.0f)\n",
+              what, median(ours), median(base), median(ratios), bestOurs, bestBase, bestOurs / bestBase, target);
 }
 
 std::vector<QStringList> rowsOf(const Table& t, int rows) {

@@ -3,7 +3,10 @@
 // message, joined without separators; a limit at the end of a message follows it in decimal.
 #include <optional>
 
+#include <string_view>
+
 #include "common/check_failure.h"
+#include "common/intreader.h"
 #include "shell/texts.h"
 
 namespace kv {
@@ -30,6 +33,20 @@ inline CheckFailure totalFailure(int row, int column, int textIndex, qint64 numb
   f.column = column;
   f.message = T(textIndex) + QString::number(number);
   return f;
+}
+
+// A cell read as a number the way every check reads it; -1 when it is not a number.
+inline qint64 cellNumber(const QString& text) {
+  char ascii[24];  // longer texts are never numbers of 32 bits, but let the reader say so
+  if (text.size() > qsizetype(sizeof ascii)) return readIntOr(text, -1);
+  qsizetype n = 0;
+  for (QChar c : text) ascii[n++] = c.unicode() < 128 ? char(c.unicode()) : '\x7f';
+  return readIntOr(std::string_view(ascii, size_t(n)), -1);
+}
+
+// True when the text, without surrounding blanks, is `word` in any case.
+inline bool isWord(const QString& text, QLatin1StringView word) {
+  return QStringView(text).trimmed().compare(word, Qt::CaseInsensitive) == 0;
 }
 
 // Collects failures: in first-failure mode it stops the walk at the first one.

@@ -13,16 +13,16 @@ namespace kv {
 namespace {
 
 bool inRange(qint64 v, qint64 lo, qint64 hi) { return v >= lo && v <= hi; }
-qint64 number(const Table& t, int r, int c) { return readIntOr(t.cell(r, c), -1); }
+qint64 number(const Table& t, int r, int c) { return cellNumber(t.cell(r, c)); }
 
-// Loads the rows under the root of a frame file; `root` gets the document element.
-LoadReport readFrameFile(const QString& path, Table& t, pugi::xml_document& doc) {
-  t.clear();
+// Loads the rows under the root of a frame file into `t`; `doc` keeps the document, parsed in
+// `storage`.
+LoadReport readFrameFile(const QString& path, Table& t, pugi::xml_document& doc, QByteArray& storage) {
   LoadReport report;
-  if (!QFileInfo::exists(path)) return report;
   QString error;
-  if (!xml::load(doc, path, &error)) {
-    report.fail(error);
+  if (!QFileInfo::exists(path) || !loadTableFile(doc, storage, path, &error)) {
+    t.clear();
+    if (!error.isEmpty()) report.fail(error);
     return report;
   }
   const pugi::xml_node root = xml::root(doc);
@@ -31,9 +31,11 @@ LoadReport readFrameFile(const QString& path, Table& t, pugi::xml_document& doc)
 }
 
 QByteArray serializeFrames(const char* rootName, const Table& t, int rows) {
-  pugi::xml_document doc;
-  writeRows(xml::beginDocument(doc, rootName), t, rows);
-  return xml::serialize(doc);
+  std::string out;
+  out.reserve(128 + 256 * size_t(rows));
+  appendRowsXml(out, rootName, t, rows);
+  appendVersionComment(out);
+  return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 constexpr int kReceivePrefix = 2635;  // "Error in row "
@@ -124,7 +126,8 @@ int receiveActiveRows(const Table& t) { return t.activeRows(rec::PGN, false); }
 
 LoadReport readReceiveFile(const QString& path, Table& t) {
   pugi::xml_document doc;
-  return readFrameFile(path, t, doc);
+  QByteArray storage;
+  return readFrameFile(path, t, doc, storage);
 }
 
 QByteArray serializeReceiveFile(const Table& t) {
@@ -150,7 +153,8 @@ int sendCheckedRows(const Table& t) {
 
 LoadReport readSendFile(const QString& path, Table& t) {
   pugi::xml_document doc;
-  LoadReport report = readFrameFile(path, t, doc);
+  QByteArray storage;
+  LoadReport report = readFrameFile(path, t, doc, storage);
   int r = 0;
   for (pugi::xml_node node = xml::root(doc).first_child(); node && r < t.rowCount();
        node = node.next_sibling()) {

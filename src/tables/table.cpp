@@ -40,6 +40,10 @@ void Table::clearRow(int row) {
   for (int c = 1; c <= cols_; ++c) at(row, c).clear();
 }
 
+void Table::clearRowsFrom(int row) {
+  for (int r = std::max(row, 1); r <= rows_; ++r) clearRow(r);
+}
+
 void Table::clear() {
   for (QString& s : cells_) s.clear();
 }

@@ -58,6 +58,8 @@ class Table {
   // Fills cells 1..C-1 from `texts` (missing texts give empty cells).
   void setRowTexts(int row, const QStringList& texts);
   void clearRow(int row);
+  // Empties `row` and every row below it.
+  void clearRowsFrom(int row);
   void clear();
 
   // The active part: rows 1, 2, ... before the first row whose cell in `keyColumn` is empty

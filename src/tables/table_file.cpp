@@ -2,16 +2,54 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <QFile>
 
 #include "common/xml.h"
 #include "shell/texts.h"
 
 namespace kv {
 
+namespace {
+
+// True when `text` is exactly the plain ASCII bytes value[0..size).
+bool sameAscii(const QString& text, const char* value, size_t size) {
+  if (size_t(text.size()) != size) return false;
+  const QChar* q = text.constData();
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char b = static_cast<unsigned char>(value[i]);
+    if (b >= 0x80 || q[i].unicode() != b) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool loadTableFile(pugi::xml_document& doc, QByteArray& storage, const QString& path, QString* error) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    storage = file.readAll();
+    if (file.error() == QFileDevice::NoError && !storage.isEmpty() &&
+        doc.load_buffer_inplace(storage.data(), size_t(storage.size()), xml::kReadFlags) && xml::root(doc))
+      return true;
+  }
+  // Anything else: the helper reads the file again and says why it cannot be used.
+  storage.clear();
+  return xml::load(doc, path, error);
+}
+
 bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element,
               LoadReport& report) {
   const TableLayout& layout = table.layout();
   const int columns = layout.columnCount();
+  // Tables repeat a column's value from row to row ("N", "Int", a template...): the text of the
+  // previous row is shared when the bytes are the same, which spares most conversions.
+  struct Last {
+    std::string bytes;
+    QString text;
+  };
+  std::vector<Last> last(static_cast<size_t>(columns));
   int row = 0, total = 0;
   for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
@@ -30,7 +68,15 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
         a = node.attribute(spec.attribute);
       }
       if (a) {
-        table.setCell(row, c, QString::fromUtf8(a.value()));
+        const char* value = a.value();
+        const size_t size = std::strlen(value);
+        if (sameAscii(table.cell(row, c), value, size)) continue;  // shown again: the cell is right
+        Last& l = last[size_t(c)];
+        if (row == 1 || l.bytes.size() != size || std::memcmp(l.bytes.data(), value, size) != 0) {
+          l.bytes.assign(value, size);
+          l.text = QString::fromUtf8(value, qsizetype(size));
+        }
+        table.setCell(row, c, l.text);
         continue;
       }
       switch (spec.missing) {
@@ -38,12 +84,13 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
         case WhenMissing::No: table.setCell(row, c, QStringLiteral("N")); break;
         case WhenMissing::Default: table.setCell(row, c, spec.defaultText); break;
         case WhenMissing::Fails:
-          table.clearRow(row);
+          table.clearRowsFrom(row);
           report.fail(T(1105).arg(file).arg(row).arg(element, QLatin1String(spec.attribute)));
           return false;
       }
     }
   }
+  table.clearRowsFrom(row + 1);
   if (total > row) {
     report.rowsLeftOut = total - row;
     report.fail(T(1103).arg(file, element).arg(total).arg(table.rowCount()));
@@ -53,32 +100,64 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
 
 namespace {
 
-// The UTF-8 bytes of `text` in `out`, reusing its storage (most cells are plain ASCII).
-void toUtf8(const QString& text, std::string& out) {
-  out.clear();
-  for (QChar ch : text) {
-    if (ch.unicode() >= 0x80) {
-      const QByteArray bytes = text.toUtf8();
-      out.assign(bytes.constData(), size_t(bytes.size()));
+// Appends one byte of an attribute value with the escapes the XML helper's writer uses: & < "
+// and every control character as a character reference.
+inline void appendEscaped(std::string& out, unsigned char ch) {
+  switch (ch) {
+    case '&': out.append("&amp;", 5); break;
+    case '<': out.append("&lt;", 4); break;
+    case '"': out.append("&quot;", 6); break;
+    default:
+      if (ch < 32) {
+        const char ref[5] = {'&', '#', char('0' + ch / 10), char('0' + ch % 10), ';'};
+        out.append(ref, 5);
+      } else {
+        out.push_back(char(ch));
+      }
+  }
+}
+
+// The value ends at a NUL character, as it does for the XML helper.
+void appendValue(std::string& out, const QString& text) {
+  const size_t mark = out.size();
+  for (QChar qc : text) {
+    const char16_t ch = qc.unicode();
+    if (ch == 0) return;
+    if (ch >= 0x80) {  // not plain ASCII: start again from the UTF-8 bytes
+      out.resize(mark);
+      const QByteArray utf8 = text.toUtf8();
+      for (const char* p = utf8.constData(); *p; ++p) appendEscaped(out, static_cast<unsigned char>(*p));
       return;
     }
-    out.push_back(char(ch.unicode()));
+    appendEscaped(out, static_cast<unsigned char>(ch));
   }
 }
 
 }  // namespace
 
-void writeRows(pugi::xml_node parent, const Table& table, int count) {
+void appendRowsXml(std::string& out, const char* element, const Table& table, int count) {
+  out.append("<").append(element);
+  if (count <= 0) {
+    out.append("/>");
+    return;
+  }
+  out.append(">");
   const TableLayout& layout = table.layout();
   const int columns = layout.columnCount();
-  std::string utf8;
   for (int r = 1; r <= count; ++r) {
-    pugi::xml_node row = parent.append_child("row");
+    out.append("<row");
     for (int c = 1; c < columns; ++c) {
-      toUtf8(table.cell(r, c), utf8);
-      row.append_attribute(layout.column(c).attribute).set_value(utf8.c_str());
+      out.append(" ").append(layout.column(c).attribute).append("=\"");
+      appendValue(out, table.cell(r, c));
+      out.push_back('"');
     }
+    out.append("/>");
   }
+  out.append("</").append(element).append(">");
+}
+
+void appendVersionComment(std::string& out) {
+  out.append("<!--").append(xml::kVersionComment).append("-->");
 }
 
 }  // namespace kv

@@ -30,22 +30,22 @@ constexpr TopicColumns kSubscribeColumns{sub::DataType, sub::Dimension, sub::Pos
 // The checks both tables share, in order. Returns true when the walk must stop.
 bool checkCommon(const Table& t, int r, const TopicColumns& col, const TopicTexts& text, int arraySize,
                  FailureSink& sink) {
-  const QString type = t.cell(r, col.dataType).trimmed().toUpper();
-  if (type.isEmpty() && sink.add(rowFailure(kRowPrefix, r, col.dataType, text.dataType))) return true;
+  const QString& type = t.cell(r, col.dataType);
+  if (isBlank(type) && sink.add(rowFailure(kRowPrefix, r, col.dataType, text.dataType))) return true;
 
-  const int32_t dim = readIntOr(t.cell(r, col.dimension), -1);
-  if (type == u"INT") {
+  const qint64 dim = cellNumber(t.cell(r, col.dimension));
+  if (isWord(type, QLatin1StringView("INT"))) {
     if (dim != 1 && dim != 2 && dim != 4 && dim != 8 &&
         sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimension1248)))
       return true;
-  } else if (type == u"FLOAT") {
+  } else if (isWord(type, QLatin1StringView("FLOAT"))) {
     if (dim != 4 && dim != 8 && sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimension48)))
       return true;
   } else if (dim < 1 && sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimensionPositive))) {
     return true;
   }
 
-  const int32_t pos = readIntOr(t.cell(r, col.position), -1);
+  const qint64 pos = cellNumber(t.cell(r, col.position));
   if ((pos < 0 || pos > arraySize - 1) &&
       sink.add(rowFailure(kRowPrefix, r, col.position, text.position, arraySize - 1)))
     return true;
@@ -61,8 +61,8 @@ bool walkPublish(const TopicTables& tables, FailureSink& sink) {
   const int rows = tables.publishRows();
   for (int r = 1; r <= rows; ++r) {
     if (checkCommon(t, r, kPublishColumns, kPublishTexts, Byte_IN, sink)) return true;
-    if (t.cell(r, pub::OnTimer).trimmed().toUpper() == u"Y") {
-      const int32_t time = readIntOr(t.cell(r, pub::Time), -1);
+    if (isWord(t.cell(r, pub::OnTimer), QLatin1StringView("Y"))) {
+      const qint64 time = cellNumber(t.cell(r, pub::Time));
       if ((time < 1 || time > 1000000000) && sink.add(rowFailure(kRowPrefix, r, pub::Time, 789)))
         return true;
     }
@@ -81,19 +81,18 @@ bool walkSubscribe(const TopicTables& tables, FailureSink& sink) {
 }  // namespace
 
 bool Error_In_Topic_Template(const QString& text) {
-  return text.trimmed().count(u'$') % 2 != 0;
+  return QStringView(text).trimmed().count(u'$') % 2 != 0;
 }
 
 LoadReport readTopicFile(const QString& path, TopicTables& t) {
-  t.publish.clear();
-  t.subscribe.clear();
   LoadReport report;
-  if (!QFileInfo::exists(path)) return report;
-
   pugi::xml_document doc;
+  QByteArray storage;
   QString error;
-  if (!xml::load(doc, path, &error)) {
-    report.fail(error);
+  if (!QFileInfo::exists(path) || !loadTableFile(doc, storage, path, &error)) {
+    t.publish.clear();
+    t.subscribe.clear();
+    if (!error.isEmpty()) report.fail(error);
     return report;
   }
   const QString file = QDir::toNativeSeparators(path);
@@ -106,22 +105,30 @@ LoadReport readTopicFile(const QString& path, TopicTables& t) {
     const pugi::xml_node node = root.child(part.element);
     if (!node) {
       report.fail(T(1104).arg(file, QLatin1String(part.element)));
+      part.table->clear();
+    }
+    if (!node || !readRows(node, *part.table, file, QLatin1String(part.element), report)) {
+      // Reading stops here: a table not reached stays empty.
+      if (part.table == &t.publish) t.subscribe.clear();
       return report;
     }
-    if (!readRows(node, *part.table, file, QLatin1String(part.element), report)) return report;
   }
   t.allowCrLf = xml::text(root.child("MQTT_Options").child("Option_Allow_CR_LF")) == u"Y";
   return report;
 }
 
 QByteArray serializeTopicFile(const TopicTables& t) {
-  pugi::xml_document doc;
-  pugi::xml_node root = xml::beginDocument(doc, "MQTT_Set_Topic");
-  writeRows(root.append_child("MQTT_Publish"), t.publish, t.publishRows());
-  writeRows(root.append_child("MQTT_Subscribe"), t.subscribe, t.subscribeRows());
-  xml::appendTextElement(root.append_child("MQTT_Options"), "Option_Allow_CR_LF",
-                         t.allowCrLf ? QStringLiteral("Y") : QStringLiteral("N"));
-  return xml::serialize(doc);
+  const int pubRows = t.publishRows(), subRows = t.subscribeRows();
+  std::string out;
+  out.reserve(256 + 320 * size_t(pubRows + subRows));
+  out.append("<MQTT_Set_Topic>");
+  appendRowsXml(out, "MQTT_Publish", t.publish, pubRows);
+  appendRowsXml(out, "MQTT_Subscribe", t.subscribe, subRows);
+  out.append("<MQTT_Options><Option_Allow_CR_LF>")
+      .append(t.allowCrLf ? "Y" : "N")
+      .append("</Option_Allow_CR_LF></MQTT_Options></MQTT_Set_Topic>");
+  appendVersionComment(out);
+  return QByteArray(out.data(), qsizetype(out.size()));
 }
 
 bool writeTopicFile(const QString& path, const TopicTables& t, QString* error) {

@@ -3,6 +3,7 @@
 
 #include "support/test_support.h"
 #include "table_test_util.h"
+#include "common/xml.h"
 #include "tables/frame_tables.h"
 
 namespace kv {
@@ -30,6 +31,44 @@ TEST(ReceiveFile, WritesTheActiveRowsWithEveryAttributeInOrder) {
             "<row DP=\"\" PGN=\"1\" SA=\"\" TP=\"\" TP_Start=\"\" TP_NByte=\"\" Delete=\"\" OnRequest=\"\" "
             "OnReq_Time=\"\" Mnemonic=\"\"/>"
             "</Receive_J1939><!--SW_VERSION = 1.104-->");
+}
+
+// The table files are written without building a document; the bytes must be those the XML helper
+// writes for the same document, whatever the cells hold.
+TEST(ReceiveFile, WritesWhatTheXmlHelperWritesForAnyText) {
+  QString controls;
+  for (char16_t ch = 1; ch < 32; ++ch) controls += QChar(ch);
+  const QStringList texts = {controls, QStringLiteral("&<>\"' amp; &amp;"), QStringLiteral("°C € \U0001D11E"),
+                             QStringLiteral("line\r\nnext\n"), QString(QChar(0xD800)) + QStringLiteral("lone"),
+                             QStringLiteral("cut") + QChar(0) + QStringLiteral("here"), QString()};
+  Table t(receiveLayout());
+  for (int r = 1; r <= texts.size(); ++r)
+    for (int c = 1; c < t.columnCount(); ++c) t.setCell(r, c, texts[(r + c) % texts.size()]);
+  for (int c = 1; c < t.columnCount(); ++c) t.setCell(texts.size() + 1, c, QStringLiteral("x"));
+  for (int r = 1; r <= texts.size(); ++r) t.setCell(r, rec::PGN, u'k' + t.cell(r, rec::PGN));  // all rows saved
+  const int rows = receiveActiveRows(t);
+  ASSERT_EQ(rows, texts.size() + 1);
+
+  pugi::xml_document doc;
+  pugi::xml_node root = xml::beginDocument(doc, "Receive_J1939");
+  for (int r = 1; r <= rows; ++r) {
+    pugi::xml_node row = root.append_child("row");
+    for (int c = 1; c < t.columnCount(); ++c) xml::setAttribute(row, receiveLayout().column(c).attribute, t.cell(r, c));
+  }
+  EXPECT_EQ(serializeReceiveFile(t).toStdString(), xml::serialize(doc).toStdString());
+
+  test::TempDir dir;
+  const QString path = dir.file("J1939_Rec_Frames.xml");
+  ASSERT_TRUE(writeReceiveFile(path, t, nullptr));
+  Table back(receiveLayout());
+  EXPECT_TRUE(readReceiveFile(path, back).complete);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c < t.columnCount(); ++c) {
+      const QString& text = t.cell(r, c);
+      const QString want = text.contains(QChar(0)) ? text.left(text.indexOf(QChar(0)))
+                           : text.contains(QChar(0xD800)) ? QString::fromUtf8(text.toUtf8()) : text;
+      ASSERT_EQ(back.cell(r, c), want) << r << "/" << c;
+    }
 }
 
 TEST(ReceiveFile, MissingAttributesTakeTheirDefaultsAndRowsComeBackInOrder) {

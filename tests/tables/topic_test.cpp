@@ -194,8 +194,13 @@ TEST_P(TopicFileThatCannotBeRead, StopsAndTellsWhy) {
   const QString path = dir.file("MQTT_Set_Topic.xml");
   test::writeFile(path, GetParam().content);
   TopicTables t;
+  for (int r = 1; r <= 3; ++r) {  // left from an earlier show
+    t.publish.setCell(r, pub::Topic, QStringLiteral("old"));
+    t.subscribe.setCell(r, sub::Topic, QStringLiteral("old"));
+  }
   const LoadReport report = readTopicFile(path, t);
   EXPECT_FALSE(report.complete);
+  EXPECT_EQ(t.subscribeRows(), 0);
   EXPECT_TRUE(report.problem.contains(QString::fromUtf8(GetParam().problem))) << report.problem.toStdString();
   EXPECT_EQ(t.publishRows(), GetParam().publishRowsLoaded);
 }
