@@ -44,7 +44,8 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
   const TableLayout& layout = table.layout();
   const int columns = layout.columnCount();
   // Tables repeat a column's value from row to row ("N", "Int", a template...): the text of the
-  // previous row is shared when the bytes are the same, which spares most conversions.
+  // last row that converted it is shared when the bytes are the same, which spares most
+  // conversions (the cache starts as the empty text).
   struct Last {
     std::string bytes;
     QString text;
@@ -72,7 +73,7 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
         const size_t size = std::strlen(value);
         if (sameAscii(table.cell(row, c), value, size)) continue;  // shown again: the cell is right
         Last& l = last[size_t(c)];
-        if (row == 1 || l.bytes.size() != size || std::memcmp(l.bytes.data(), value, size) != 0) {
+        if (l.bytes.size() != size || std::memcmp(l.bytes.data(), value, size) != 0) {
           l.bytes.assign(value, size);
           l.text = QString::fromUtf8(value, qsizetype(size));
         }
