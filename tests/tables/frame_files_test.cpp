@@ -100,6 +100,24 @@ TEST(ReceiveFile, SaveAndReloadGiveTheSameTable) {
   for (int r = 1; r <= 512; ++r) ASSERT_EQ(back.rowTexts(r), t.rowTexts(r)) << r;
 }
 
+TEST(ReceiveFile, ReadingAnotherFileIntoAFilledTableGivesExactlyThatFile) {
+  test::TempDir dir;
+  const QString a = dir.file("a.xml"), b = dir.file("b.xml");
+  test::writeFile(a, "<Receive_J1939>" + rows(6, "<row DP=\"0\" PGN=\"1\" Mnemonic=\"same\"/>") + "</Receive_J1939>");
+  test::writeFile(b, "<Receive_J1939><row DP=\"0\" PGN=\"1\" Mnemonic=\"same\"/>"
+                     "<row DP=\"1\" PGN=\"1\" Mnemonic=\"s\xC3\xA4me\"/><row PGN=\"2\" Mnemonic=\"same\"/>"
+                     "<row PGN=\"2\" TP=\"Y\"/></Receive_J1939>");
+  Table t(receiveLayout());
+  ASSERT_TRUE(readReceiveFile(a, t).complete);
+  ASSERT_TRUE(readReceiveFile(b, t).complete);
+  Table fresh(receiveLayout());
+  ASSERT_TRUE(readReceiveFile(b, fresh).complete);
+  for (int r = 1; r <= t.rowCount(); ++r) ASSERT_EQ(t.rowTexts(r), fresh.rowTexts(r)) << r;
+  EXPECT_EQ(t.cell(2, rec::Mnemonic), QStringLiteral("s\u00E4me"));
+  EXPECT_EQ(t.cell(4, rec::Mnemonic), QString());
+  EXPECT_EQ(t.cell(5, rec::PGN), QString());
+}
+
 TEST(ReceiveFile, MoreRowsThanTheTableLoadsTheFirstAndSaysSo) {
   test::useEnglishTexts();
   test::TempDir dir;
