@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include "common/xml.h"
+#include "common/text_decode.h"
 #include "compiler/compile_text.h"
 #include "compiler/compiler.h"
 
@@ -100,24 +100,6 @@ bool isPlainFileName(const QString& name) {
   return true;
 }
 
-// A text file as the platform's text reader sees it: UTF-8 or UTF-16 by their byte-order mark,
-// otherwise UTF-8 when the bytes are valid UTF-8, else Latin-1.
-QString decodeTextFile(const QByteArray& data) {
-  if (data.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(data.mid(3));
-  if (data.startsWith("\xFF\xFE")) {
-    QStringDecoder d(QStringDecoder::Utf16LE);
-    return d.decode(data.mid(2));
-  }
-  if (data.startsWith("\xFE\xFF")) {
-    QStringDecoder d(QStringDecoder::Utf16BE);
-    return d.decode(data.mid(2));
-  }
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString s = utf8.decode(data);
-  if (!utf8.hasError()) return s;
-  return QString::fromLatin1(data);
-}
-
 // Every line of `text` (lines end at CR LF, LF or CR) followed by CR LF.
 QString joinLinesCrLf(const QString& text) {
   QString out;
@@ -167,7 +149,7 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
       if (error) *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
       return false;
     }
-    *out = joinLinesCrLf(decodeTextFile(data)).toUtf8();
+    *out = joinLinesCrLf(decodeText(data, SingleByteFallback::Latin1)).toUtf8();
     return true;
   };
 
