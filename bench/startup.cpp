@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -57,7 +58,8 @@ class FirstPaint : public QObject {
   bool quitAtPaint = false;  // for profiling the way to the first paint alone
 };
 
-int child(int argc, char** argv, bool full, const QString& workspaceDir) {
+int child(int argc, char** argv, const std::string& mode, const QString& workspaceDir) {
+  const bool full = mode == "full";
   QApplication app(argc, argv);
   FirstPaint spy;
   spy.quitAtPaint = qEnvironmentVariableIsSet("KOLVANE_BENCH_QUIT_AT_PAINT");
@@ -69,6 +71,9 @@ int child(int argc, char** argv, bool full, const QString& workspaceDir) {
   }
   QWidget bare;
   bare.setFixedSize(694, 484);
+  // "label": the bare window with one line of text, to show what the font system's first use
+  // costs by itself.
+  if (mode == "label") (new QLabel(QStringLiteral("Begin"), &bare))->move(16, 84);
   bare.installEventFilter(&spy);
   bare.show();
   return app.exec();
@@ -108,17 +113,18 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   if (argc >= 4 && std::string(argv[1]) == "--child")
-    return child(argc, argv, std::string(argv[2]) == "full", QString::fromLocal8Bit(argv[3]));
+    return child(argc, argv, argv[2], QString::fromLocal8Bit(argv[3]));
 
   const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
   QCoreApplication app(argc, argv);
   QTemporaryDir ws;  // a fresh workspace: folders are created on the first run
   const QString self = QCoreApplication::applicationFilePath();
-  std::vector<double> full, bare;
+  std::vector<double> full, bare, label;
   long rss = -1, bareRss = -1;
   for (int i = 0; i < runs; ++i) {
     Run b = runChild(self, "bare", ws.path());
     Run f = runChild(self, "full", ws.path());
+    label.push_back(runChild(self, "label", ws.path()).ms);
     bare.push_back(b.ms);
     full.push_back(f.ms);
     rss = f.rss;
@@ -128,6 +134,8 @@ int main(int argc, char** argv) {
   std::printf("start-up to first paint, median of %d runs\n", runs);
   std::printf("  configurator  %8.1f ms\n  bare window   %8.1f ms\n  ratio         %8.2f (target <= 1.5)\n", mf,
               mb, mf / mb);
+  std::printf("  bare window with one label %8.1f ms (the font system's first use alone: ratio %.2f)\n",
+              median(label), median(label) / mb);
   std::printf("resident memory after start-up: configurator %ld KiB, bare window %ld KiB\n", rss, bareRss);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "common/ui/pictures.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -149,19 +150,36 @@ void draw(QPainter& p, Picture pic) {
 
 }  // namespace
 
-QIcon icon(Picture pic, int size) {
-  QIcon result;
-  for (int scale : {1, 2}) {
-    QPixmap pm(size * scale, size * scale);
+namespace {
+
+// Paints the picture at whatever size it is asked for, when it is asked for.
+class PictureEngine : public QIconEngine {
+ public:
+  explicit PictureEngine(Picture pic) : pic_(pic) {}
+  void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->translate(rect.topLeft());
+    p->scale(rect.width() / 32.0, rect.height() / 32.0);
+    if (mode == QIcon::Disabled) p->setOpacity(0.4);
+    draw(*p, pic_);
+    p->restore();
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size * scale / 32.0, size * scale / 32.0);
-    draw(p, pic);
-    p.end();
-    result.addPixmap(pm);
+    paint(&p, QRect(QPoint(0, 0), size), mode, state);
+    return pm;
   }
-  return result;
-}
+  QIconEngine* clone() const override { return new PictureEngine(pic_); }
+
+ private:
+  Picture pic_;
+};
+
+}  // namespace
+
+QIcon icon(Picture pic) { return QIcon(new PictureEngine(pic)); }
 
 }  // namespace kv::pictures

@@ -6,6 +6,6 @@ namespace kv::pictures {
 
 enum class Picture { NewProject, OpenProject, Parameters, Topics, Receive, Send, Update, Info, Options, Close };
 
-QIcon icon(Picture p, int size = 32);
+QIcon icon(Picture p);
 
 }  // namespace kv::pictures

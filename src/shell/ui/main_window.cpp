@@ -11,6 +11,7 @@
 
 #include "common/messages.h"
 #include "common/ui/look.h"
+#include "common/ui/picture_button.h"
 #include "common/ui/pictures.h"
 #include "compiler/compile_driver.h"
 #include "params/ui/pargen_window.h"
@@ -35,15 +36,6 @@ namespace {
 constexpr int kRowStep = 44;
 constexpr int kFirstRowTop = 112;
 constexpr int kCreateBinTop = kFirstRowTop + 5 * kRowStep;  // 332
-
-QString buttonStyle(const QColor& hover) {
-  return QStringLiteral(
-             "QPushButton { background: #F8F7ED; border: 1px solid #B0B0B0; border-radius: 3px;"
-             " text-align: left; padding-left: 6px; color: #404040; }"
-             "QPushButton:hover { background: %1; }"
-             "QPushButton:pressed { background: %2; }")
-      .arg(hover.name(), look::pressedOrange().name());
-}
 
 }  // namespace
 
@@ -177,26 +169,21 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
 }
 
 QPushButton* TFKolvanoFirmWare::makeStepButton(const char* name, int left, int top, pictures::Picture pic) {
-  auto* b = new QPushButton(this);
+  auto* b = new PictureButton(look::hoverYellow(), this);
   b->setObjectName(QLatin1String(name));
   b->setGeometry(left, top, 170, 36);
   b->setIcon(pictures::icon(pic));
   b->setIconSize(QSize(24, 24));
-  b->setStyleSheet(buttonStyle(look::hoverYellow()));
-  b->setCursor(Qt::PointingHandCursor);
   connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
   return b;
 }
 
 QPushButton* TFKolvanoFirmWare::makeHeaderButton(const char* name, int left, pictures::Picture pic) {
-  auto* b = new QPushButton(this);
+  auto* b = new PictureButton(look::hoverSkyBlue(), this);
   b->setObjectName(QLatin1String(name));
   b->setGeometry(left, 8, 50, 50);
   b->setIcon(pictures::icon(pic));
   b->setIconSize(QSize(32, 32));
-  b->setStyleSheet(buttonStyle(look::hoverSkyBlue()) +
-                   QStringLiteral("QPushButton { text-align: center; padding-left: 0; }"));
-  b->setCursor(Qt::PointingHandCursor);
   connect(b, &QPushButton::clicked, this, [this, b] { Btn_Click(b); });
   return b;
 }
