@@ -87,17 +87,18 @@ pugi::xml_node appendTextElement(pugi::xml_node parent, const char* name, const 
   return e;
 }
 
-QByteArray serialize(pugi::xml_document& doc) {
+QByteArray serialize(pugi::xml_document& doc, bool versionComment) {
   pugi::xml_node last = doc.last_child();
-  if (!(last.type() == pugi::node_comment && std::string_view(last.value()) == kVersionComment))
+  if (versionComment &&
+      !(last.type() == pugi::node_comment && std::string_view(last.value()) == kVersionComment))
     doc.append_child(pugi::node_comment).set_value(kVersionComment);
   ByteWriter w;
   doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return w.out;
 }
 
-bool save(pugi::xml_document& doc, const QString& path, QString* error) {
-  return writeFileAtomic(path, serialize(doc), error);
+bool save(pugi::xml_document& doc, const QString& path, QString* error, bool versionComment) {
+  return writeFileAtomic(path, serialize(doc, versionComment), error);
 }
 
 }  // namespace kv::xml

@@ -46,9 +46,10 @@ pugi::xml_node appendTextElement(pugi::xml_node parent, const char* name, const 
 inline void setAttribute(pugi::xml_node node, const char* name, const QString& value) {
   node.append_attribute(name).set_value(value.toUtf8().constData());
 }
-// The document as the program writes it, the version comment after the root included.
-QByteArray serialize(pugi::xml_document& doc);
+// The document as the program writes it: the version comment after the root is added unless
+// `versionComment` is false (the settings file holds its root element alone).
+QByteArray serialize(pugi::xml_document& doc, bool versionComment = true);
 // serialize() and write it atomically to `path`.
-bool save(pugi::xml_document& doc, const QString& path, QString* error);
+bool save(pugi::xml_document& doc, const QString& path, QString* error, bool versionComment = true);
 
 }  // namespace kv::xml

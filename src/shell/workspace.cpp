@@ -91,7 +91,8 @@ bool Workspace::Save_Setting(QString* error) const {
   xml::appendTextElement(net, "enable_update", bit(enable_update));
   xml::appendTextElement(net, "enable_jump_field_tables", bit(enable_jump_field_tables));
   xml::appendTextElement(net, "Double_Click_Auto_Size", bit(Double_Click_Auto_Size));
-  return xml::save(doc, settingsFile(), error);
+  // The settings file holds its root element alone: no declaration, no comment.
+  return xml::save(doc, settingsFile(), error, false);
 }
 
 void Workspace::activateProject(const QString& name) {

@@ -35,7 +35,7 @@ TEST(Workspace, FirstStartCreatesFoldersAndTakesDefaults) {
                        "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
                        "<enable_jump_field_tables>0</enable_jump_field_tables>"
                        "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet>"
-                       "</Conf_Settings><!--SW_VERSION = 1.104-->"));
+                       "</Conf_Settings>"));
 }
 
 TEST(Workspace, SettingsRoundTrip) {

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -166,6 +168,9 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   // 11. Texts of the window, 12. step files.
   Set_Lang();
   ws_.Set_Files();
+  // Centred on the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 QPushButton* TFKolvanoFirmWare::makeStepButton(const char* name, int left, int top, pictures::Picture pic) {
