@@ -122,8 +122,20 @@ QString joinLinesCrLf(const QString& text) {
 
 bool ConfigurationCompiler::Compile_Parameters(QString* error) {
   if (!projectFileExists(files.ParGen_File)) return true;
+  const QString what = QDir::toNativeSeparators(files.ParGen_File);
+  QFile file(files.ParGen_File);
+  QByteArray data;
+  if (file.open(QIODevice::ReadOnly)) data = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
+    return false;
+  }
   pugi::xml_document doc;
-  if (!xml::load(doc, files.ParGen_File, error, kParGenReadFlags)) return false;
+  if (!xml::loadBytes(doc, data, what, error, kParGenReadFlags)) return false;
+  if (auto why = notWellFormed(data, what)) {
+    if (error) *error = *why;
+    return false;
+  }
   const ParGenReader r{xml::root(doc)};
   auto& c = mqtt.Connect_Data;
 
