@@ -14,7 +14,7 @@ namespace {
 // The rows of a frame file: the child elements of its root, at most one table's worth.
 bool loadRows(const QString& path, const char* tableName, pugi::xml_document& doc,
               std::vector<pugi::xml_node>* rows, QString* error) {
-  if (!xml::load(doc, path, error)) return false;
+  if (!loadProjectXml(doc, path, error)) return false;
   rows->clear();
   for (pugi::xml_node n = xml::root(doc).first_child(); n; n = n.next_sibling())
     if (n.type() == pugi::node_element) rows->push_back(n);

@@ -76,7 +76,7 @@ bool ConfigurationCompiler::Compile_Topics(QString* error) {
     // The document stays loaded until the next compilation: the texts refer to it.
     topicsDoc_ = std::make_unique<pugi::xml_document>();
     pugi::xml_document& doc = *topicsDoc_;
-    if (!xml::load(doc, files.MQTT_Set_Topic_File, error)) return false;
+    if (!loadProjectXml(doc, files.MQTT_Set_Topic_File, error)) return false;
     const pugi::xml_node root = xml::root(doc);
     const QString fileName = QFileInfo(files.MQTT_Set_Topic_File).fileName();
     const bool fullForm = mqtt.Mode != 0;

@@ -5,6 +5,8 @@
 #include <QSaveFile>
 
 #include "common/atomicfile.h"
+#include "common/xml.h"
+#include "compiler/compile_text.h"
 
 namespace kv {
 
@@ -20,6 +22,23 @@ ProjectFiles ProjectFiles::inFolder(const QString& projectPath) {
 }
 
 bool projectFileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+bool loadProjectXml(pugi::xml_document& doc, const QString& path, QString* error) {
+  const QString what = QDir::toNativeSeparators(path);
+  QFile file(path);
+  QByteArray data;
+  if (file.open(QIODevice::ReadOnly)) data = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
+    return false;
+  }
+  if (!xml::loadBytes(doc, data, what, error)) return false;
+  if (auto why = compile::notWellFormed(data, what)) {
+    if (error) *error = *why;
+    return false;
+  }
+  return true;
+}
 
 ConfigurationCompiler::ConfigurationCompiler(ProjectFiles f) : files(std::move(f)) { resetAll(); }
 

@@ -28,6 +28,11 @@ struct ProjectFiles {
 // A project file counts only when a regular file of that name exists.
 bool projectFileExists(const QString& path);
 
+// Loads the project file `path` into `doc`. A file that cannot be read or is not a well-formed XML
+// document (also one that the parser would take without a word, such as a repeated attribute or a
+// second root element) gives false and the reason in `error`.
+bool loadProjectXml(pugi::xml_document& doc, const QString& path, QString* error);
+
 class ConfigurationCompiler {
  public:
   explicit ConfigurationCompiler(ProjectFiles files);

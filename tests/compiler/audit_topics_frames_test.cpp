@@ -1,7 +1,9 @@
 // Byte-exactness checks of the topic step and the MQTT area that the other compiler tests leave
 // open: every header text in its place of the pool, and templates that are not plain ASCII.
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "compiler/compile_driver.h"
 #include "compiler/marker_scan.h"
 #include "project_fixture.h"
 
@@ -91,5 +93,70 @@ TEST(MarkerScan, TemplatesBeyondAscii) {
       EXPECT_EQ(r->position, c.found->first) << c.tmpl;
       EXPECT_EQ(r->length, c.found->second) << c.tmpl;
     }
+  }
+}
+
+TEST(CompileTablesDocument, TableFileThatIsNotWellFormedStopsTheCompilation) {
+  // The parser takes each of these without a word; the compilation must stop all the same.
+  struct File {
+    const char* name;
+    const char* head;  // the document up to the row
+    const char* tail;  // after the row
+  };
+  const File files[] = {
+      {"MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>",
+       "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>"},
+      {"J1939_Rec_Frames.xml", "<Receive_J1939>", "</Receive_J1939>"},
+      {"J1939_Send_Frames.xml", "<Transmit_J1939>", "</Transmit_J1939>"},
+  };
+  const std::pair<const char*, QByteArray> rows[] = {
+      {"a repeated attribute", "<row Topic=\"t\" Retained=\"N\" QoS=\"0\" Mnemonic=\"m\" PGN=\"1\" PGN=\"2\"/>"},
+      {"an undeclared entity", "<row Topic=\"a&nbsp;b\" Retained=\"N\" QoS=\"0\" Mnemonic=\"m\" PGN=\"1\"/>"},
+      {"a control character", "<row Topic=\"a\x01\" Retained=\"N\" QoS=\"0\" Mnemonic=\"m\" PGN=\"1\"/>"},
+      {"bytes that are not UTF-8", "<row Topic=\"\xE9\" Retained=\"N\" QoS=\"0\" Mnemonic=\"m\" PGN=\"1\"/>"},
+      {"a row that is not closed", "<row Topic=\"t\" Retained=\"N\" QoS=\"0\" Mnemonic=\"m\" PGN=\"1\">"},
+  };
+  const std::pair<const char*, const char*> afterRoot[] = {{"a second root element", "<x/>"},
+                                                           {"text after the root", "junk"}};
+  const char* good = "<row Topic=\"t\" Retained=\"N\" QoS=\"0\" Mnemonic=\"m\" PGN=\"1\"/>";
+  for (const File& f : files) {
+    std::vector<std::pair<std::string, QByteArray>> docs;
+    for (const auto& [what, row] : rows) docs.push_back({what, f.head + row + f.tail});
+    for (const auto& [what, extra] : afterRoot) docs.push_back({what, QByteArray(f.head) + good + f.tail + extra});
+    for (const auto& [what, xml] : docs) {
+      ProjectFolder p;
+      p.parGen({});
+      writeFile(p.file(QLatin1String(f.name)), xml);
+      QString error;
+      EXPECT_FALSE(compileAndWriteBankFiles(p.path(), &error)) << f.name << ", " << what;
+      EXPECT_TRUE(error.contains(QLatin1String(f.name) + QStringLiteral(" is not a valid XML file: ")))
+          << f.name << ", " << what << ": " << error.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(p.file("bin/bank1.bin"))) << f.name << ", " << what;
+      EXPECT_FALSE(QFileInfo::exists(p.file("bin/bank2.bin"))) << f.name << ", " << what;
+    }
+  }
+}
+
+TEST(CompileTablesDocument, WellFormedFormsOfTheTableFilesStillRead) {
+  // Each form holds one publication with topic "é" and one receive row with PGN 61444.
+  const std::pair<const char*, QByteArray> forms[] = {
+      {"declaration, line breaks and comments", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- by hand -->\r\n"},
+      {"byte-order mark", "\xEF\xBB\xBF"},
+      {"a document type", "<!DOCTYPE x>"},
+  };
+  for (const auto& [what, head] : forms) {
+    ProjectFolder p;
+    p.parGen({});
+    writeFile(p.file("MQTT_Set_Topic.xml"),
+              head + "<MQTT_Set_Topic>\r\n <MQTT_Publish>\r\n  <row Topic=\"&#233;\" Retained=\"N\" QoS=\"0\" "
+                     "Mnemonic=\"m\"/>\r\n </MQTT_Publish>\r\n <MQTT_Subscribe/>\r\n</MQTT_Set_Topic>\r\n"
+                     "<!--SW_VERSION = 1.104-->\r\n");
+    writeFile(p.file("J1939_Rec_Frames.xml"), head + "<Receive_J1939>\r\n <row PGN=\"61444\"/>\r\n</Receive_J1939>\r\n");
+    ConfigurationCompiler c = p.compiler();
+    QString error;
+    ASSERT_TRUE(c.Compile_Project(&error)) << what << ": " << error.toStdString();
+    ASSERT_EQ(c.mqtt.Publish_Data.size(), 1u) << what;
+    EXPECT_EQ(c.mqtt.Publish_Data[0].Publish_Topic.CString, "\xC3\xA9") << what;
+    EXPECT_EQ(c.frames.rx[0].ID, 0x00F00400u) << what;
   }
 }
