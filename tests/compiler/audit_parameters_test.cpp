@@ -62,3 +62,18 @@ TEST(CompileParametersDocument, WellFormedFormsOfTheFileStillRead) {
     EXPECT_EQ(b1.mid(pb::Device_Name, 2), hex("E900")) << what;
   }
 }
+
+TEST(CompileParametersDocument, AccessPointFieldsFollowTheStoredWiFiType) {
+  // WiFi_Type is a byte: 256 is stored as 0, the access point, whose fields are then filled;
+  // 257 is stored as 1, the station, whose access-point fields stay 0.
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"256", hex("00 00 C0A800C8 FFFFFF00 80510100 0A 00 01 00")},
+      {"257", hex("00 00 00000000 00000000 00000000 00 01 00 00")},
+  };
+  for (const auto& [type, expected] : cases) {
+    ProjectFolder p;
+    p.parGen({{"WiFi_Type", type}});
+    const auto [b1, b2] = compileImages(p);
+    EXPECT_EQ(b1.mid(pb::WiFi_DHCP_Server, expected.size()).toHex(' '), expected.toHex(' ')) << type;
+  }
+}
