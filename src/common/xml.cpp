@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include "common/atomicfile.h"
 
@@ -32,8 +33,24 @@ QString lineAndColumn(const QByteArray& data, ptrdiff_t offset) {
 
 }  // namespace
 
+std::optional<QString> wellFormedError(const QByteArray& data, const QString& what) {
+  QXmlStreamReader reader(data);
+  while (!reader.atEnd()) reader.readNext();
+  if (!reader.hasError()) return std::nullopt;
+  return QStringLiteral("%1 is not a valid XML file: %2 at line %3, column %4")
+      .arg(what, reader.errorString())
+      .arg(reader.lineNumber())
+      .arg(reader.columnNumber());
+}
+
 bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& what, QString* error,
-               unsigned flags) {
+               unsigned flags, bool strict) {
+  if (strict) {
+    if (auto why = wellFormedError(data, what)) {
+      if (error) *error = *why;
+      return false;
+    }
+  }
   const pugi::xml_parse_result r = doc.load_buffer(data.constData(), size_t(data.size()), flags);
   if (r) {
     if (!doc.document_element()) {
@@ -49,7 +66,7 @@ bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& w
   return false;
 }
 
-bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned flags) {
+bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned flags, bool strict) {
   QFile file(path);
   const QString what = QDir::toNativeSeparators(path);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -61,7 +78,7 @@ bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned
     if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
     return false;
   }
-  return loadBytes(doc, data, what, error, flags);
+  return loadBytes(doc, data, what, error, flags, strict);
 }
 
 std::optional<QString> childText(pugi::xml_node parent, const char* name) {

@@ -22,11 +22,16 @@ inline constexpr const char* kVersionComment = "SW_VERSION = 1.104";
 
 // Loads `path` into `doc`. On failure returns false and sets `error` to a sentence naming the
 // file and the reason (the parser's description with line and column, or the system's reason
-// when the file cannot be read).
-bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned flags = kReadFlags);
+// when the file cannot be read). pugixml forgives some faults (a repeated attribute, a second
+// root, an unknown entity); with `strict` such a file is refused too, as any XML reader would.
+bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned flags = kReadFlags,
+          bool strict = false);
 // Same for bytes already in memory; `what` names the source in the error text.
 bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& what, QString* error,
-               unsigned flags = kReadFlags);
+               unsigned flags = kReadFlags, bool strict = false);
+// The reason why `data` is not well-formed XML ("<what> is not a valid XML file: ... at line L,
+// column C"), or nothing when it is.
+std::optional<QString> wellFormedError(const QByteArray& data, const QString& what);
 
 // The document element (null when the document holds none).
 inline pugi::xml_node root(const pugi::xml_document& doc) { return doc.document_element(); }

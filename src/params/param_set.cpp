@@ -264,7 +264,7 @@ constexpr unsigned kParGenReadFlags = (xml::kReadFlags | pugi::parse_ws_pcdata_s
 
 bool parseParGen(const QByteArray& data, const QString& what, ParamSet& out, QString* error) {
   pugi::xml_document doc;
-  if (!xml::loadBytes(doc, data, what, error, kParGenReadFlags)) return false;
+  if (!xml::loadBytes(doc, data, what, error, kParGenReadFlags, /*strict=*/true)) return false;
   out = paramsFromXml(xml::root(doc));
   return true;
 }
@@ -275,7 +275,8 @@ bool readParGen(const QString& path, ParamSet& out, QString* error) {
     return true;
   }
   pugi::xml_document doc;
-  if (!xml::load(doc, path, error, kParGenReadFlags)) return false;
+  // Strict, as the compiler reads it: the window never shows a file the compiler would refuse.
+  if (!xml::load(doc, path, error, kParGenReadFlags, /*strict=*/true)) return false;
   out = paramsFromXml(xml::root(doc));
   return true;
 }

@@ -59,7 +59,7 @@ QString Workspace::readSettings() {
   if (!QFileInfo::exists(path)) return {};
   pugi::xml_document doc;
   QString error;
-  if (!xml::load(doc, path, &error)) return error;  // read as a missing file
+  if (!xml::load(doc, path, &error, xml::kReadFlags, /*strict=*/true)) return error;  // read as a missing file
 
   const pugi::xml_node root = xml::root(doc);
   auto value = [&](const char* group, const char* key) -> std::optional<QString> {

@@ -58,3 +58,17 @@ TEST(AtomicWrite, FailureKeepsTheOldFileAndGivesTheReason) {
   EXPECT_TRUE(writeFileAtomic(path, "new", &error));
   EXPECT_EQ(test::readFile(path), QByteArray("new"));
 }
+
+TEST(Xml, StrictLoadingRefusesWhatPugixmlForgives) {
+  for (const char* bad : {"<a x=\"1\" x=\"2\"/>", "<a/><b/>", "<a>&nbsp;</a>", "<a/>text"}) {
+    pugi::xml_document doc;
+    QString error;
+    EXPECT_TRUE(xml::loadBytes(doc, bad, "f.xml", &error)) << bad;
+    EXPECT_FALSE(xml::loadBytes(doc, bad, "f.xml", &error, xml::kReadFlags, true)) << bad;
+    EXPECT_TRUE(error.startsWith("f.xml is not a valid XML file")) << error.toStdString();
+  }
+  pugi::xml_document doc;
+  QString error;
+  EXPECT_TRUE(xml::loadBytes(doc, "<?xml version=\"1.0\"?><!-- c --><a b=\"&#10;\"/>", "f", &error,
+                             xml::kReadFlags, true));
+}
