@@ -45,17 +45,17 @@ std::optional<QString> wellFormedError(const QByteArray& data, const QString& wh
 
 bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& what, QString* error,
                unsigned flags, bool strict) {
-  if (strict) {
-    if (auto why = wellFormedError(data, what)) {
-      if (error) *error = *why;
-      return false;
-    }
-  }
   const pugi::xml_parse_result r = doc.load_buffer(data.constData(), size_t(data.size()), flags);
   if (r) {
     if (!doc.document_element()) {
       if (error) *error = QStringLiteral("%1 is not a valid XML file: it holds no root element").arg(what);
       return false;
+    }
+    if (strict) {
+      if (auto why = wellFormedError(data, what)) {
+        if (error) *error = *why;
+        return false;
+      }
     }
     return true;
   }

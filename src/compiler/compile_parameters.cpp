@@ -131,11 +131,7 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
     return false;
   }
   pugi::xml_document doc;
-  if (!xml::loadBytes(doc, data, what, error, kParGenReadFlags)) return false;
-  if (auto why = notWellFormed(data, what)) {
-    if (error) *error = *why;
-    return false;
-  }
+  if (!xml::loadBytes(doc, data, what, error, kParGenReadFlags, /*strict=*/true)) return false;
   const ParGenReader r{xml::root(doc)};
   auto& c = mqtt.Connect_Data;
 

@@ -1,7 +1,6 @@
 #include "compiler/compile_text.h"
 
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 
 namespace kv::compile {
 
@@ -29,16 +28,6 @@ QByteArray areaTextRef(std::string_view utf8) {
       break;
     }
   return QByteArray::fromRawData(utf8.data(), n);
-}
-
-std::optional<QString> notWellFormed(const QByteArray& data, const QString& what) {
-  QXmlStreamReader reader(data);
-  while (!reader.atEnd()) reader.readNext();
-  if (!reader.hasError()) return std::nullopt;
-  return QStringLiteral("%1 is not a valid XML file: %2 at line %3, column %4")
-      .arg(what, reader.errorString())
-      .arg(reader.lineNumber())
-      .arg(reader.columnNumber());
 }
 
 QByteArray withoutLineBreaks(const QByteArray& text) {

@@ -20,12 +20,6 @@ QByteArray areaText(std::string_view utf8);
 // must outlive it.
 QByteArray areaTextRef(std::string_view utf8);
 
-// Why `data` is not a well-formed XML document ("<what> is not a valid XML file: <reason> at line
-// L, column C"), or nothing when it is one. pugixml reads some malformed documents without a word
-// (a second root element, text after the root, an undeclared entity, a repeated attribute, a
-// character that XML does not allow); a project file like that must stop the compilation.
-std::optional<QString> notWellFormed(const QByteArray& data, const QString& what);
-
 // Removes every CR and LF.
 QByteArray withoutLineBreaks(const QByteArray& text);
 

@@ -32,12 +32,7 @@ bool loadProjectXml(pugi::xml_document& doc, const QString& path, QString* error
     if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
     return false;
   }
-  if (!xml::loadBytes(doc, data, what, error)) return false;
-  if (auto why = compile::notWellFormed(data, what)) {
-    if (error) *error = *why;
-    return false;
-  }
-  return true;
+  return xml::loadBytes(doc, data, what, error, xml::kReadFlags, /*strict=*/true);
 }
 
 ConfigurationCompiler::ConfigurationCompiler(ProjectFiles f) : files(std::move(f)) { resetAll(); }
