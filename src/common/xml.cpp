@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 
 #include "common/atomicfile.h"
+#include "common/xml_wellformed.h"
 
 namespace kv::xml {
 
@@ -34,6 +35,7 @@ QString lineAndColumn(const QByteArray& data, ptrdiff_t offset) {
 }  // namespace
 
 std::optional<QString> wellFormedError(const QByteArray& data, const QString& what) {
+  if (surelyWellFormed(data)) return std::nullopt;  // the common case, without the slow reader
   QXmlStreamReader reader(data);
   while (!reader.atEnd()) reader.readNext();
   if (!reader.hasError()) return std::nullopt;

@@ -1,0 +1,78 @@
+#include "common/xml_wellformed.h"
+
+#include <QRandomGenerator>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+using kv::xml::surelyWellFormed;
+
+namespace {
+
+bool qtSaysWellFormed(const QByteArray& d) {
+  QXmlStreamReader r(d);
+  while (!r.atEnd()) r.readNext();
+  return !r.hasError();
+}
+
+const char* const kGood[] = {
+    "<a/>",
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>x</a>",
+    "<!-- c --><a b=\"1\" c='2'>t &amp; &lt; &#10;&#x41;<![CDATA[<&]]><?pi x?><b/><!--y--></a><!--SW_VERSION = 1.104-->",
+    "<Par_Gen><Host>\xc3\xa9t\xc3\xa9</Host><x>  </x></Par_Gen>\n",
+    "<r><row Topic=\"a/b\" Template=\"{&quot;v&quot;:$VALUE$}&#13;&#10;\"/></r>",
+};
+
+const char* const kNotSure[] = {
+    "",                                  // no root
+    "<a x=\"1\" x=\"2\"/>",              // repeated attribute
+    "<a/><b/>",                          // two roots
+    "<a>&nbsp;</a>",                     // unknown entity
+    "<a/>text",                          // text after the root
+    "<a>\x01</a>",                       // control character
+    "<a>&#0;</a>",                       // reference to a forbidden character
+    "<a>]]></a>",                        // CDATA end in text
+    "<a b=\"<\"/>",                      // '<' in an attribute value
+    "<a></b>",                           // wrong end tag
+    "<a>\xff</a>",                       // not UTF-8
+    "<a/><?xml version=\"1.0\"?>",       // declaration after the root
+    "<!DOCTYPE a><a/>",                  // document type: left to the full reader
+    "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>",
+    "<1a/>",
+    "<a b=\"1\"c=\"2\"/>",
+    "<a><!-- x -- y --></a>",
+    "<:a/>",                             // a colon in a name
+};
+
+}  // namespace
+
+TEST(XmlWellFormed, PlainFilesAreSurelyWellFormed) {
+  for (const char* d : kGood) {
+    EXPECT_TRUE(surelyWellFormed(d)) << d;
+    EXPECT_TRUE(qtSaysWellFormed(d)) << d;
+  }
+}
+
+TEST(XmlWellFormed, AnythingDoubtfulIsLeftToTheFullReader) {
+  for (const char* d : kNotSure) EXPECT_FALSE(surelyWellFormed(d)) << d;
+}
+
+// The one property that matters: whatever the fast test accepts, a full XML reader accepts too.
+TEST(XmlWellFormed, NeverAcceptsWhatAFullReaderRefuses) {
+  QRandomGenerator rng(1234);
+  const QByteArray alphabet = "<>/=\"'&;#x!-?[]ab \n\x01\xc3\xa9:";
+  for (const char* seed : kGood) {
+    for (int round = 0; round < 20000; ++round) {
+      QByteArray d(seed);
+      const int edits = 1 + int(rng.bounded(3));
+      for (int e = 0; e < edits && !d.isEmpty(); ++e) {
+        const int at = int(rng.bounded(d.size()));
+        switch (rng.bounded(3)) {
+          case 0: d.remove(at, 1); break;
+          case 1: d.insert(at, alphabet[int(rng.bounded(alphabet.size()))]); break;
+          default: d[at] = alphabet[int(rng.bounded(alphabet.size()))]; break;
+        }
+      }
+      if (surelyWellFormed(d)) ASSERT_TRUE(qtSaysWellFormed(d)) << d.toStdString();
+    }
+  }
+}
