@@ -60,13 +60,13 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
     // Files written by the program hold the attributes in column order: try the next one first.
     pugi::xml_attribute next = node.first_attribute();
     for (int c = 1; c < columns; ++c) {
-      const ColumnSpec& spec = layout.column(c);
+      const ColumnSpec& col = layout.column(c);
       pugi::xml_attribute a;
-      if (next && std::strcmp(next.name(), spec.attribute) == 0) {
+      if (next && std::strcmp(next.name(), col.attribute) == 0) {
         a = next;
         next = next.next_attribute();
       } else {
-        a = node.attribute(spec.attribute);
+        a = node.attribute(col.attribute);
       }
       if (a) {
         const char* value = a.value();
@@ -80,13 +80,13 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
         table.setCell(row, c, l.text);
         continue;
       }
-      switch (spec.missing) {
+      switch (col.missing) {
         case WhenMissing::Empty: table.setCell(row, c, QString()); break;
         case WhenMissing::No: table.setCell(row, c, QStringLiteral("N")); break;
-        case WhenMissing::Default: table.setCell(row, c, spec.defaultText); break;
+        case WhenMissing::Default: table.setCell(row, c, col.defaultText); break;
         case WhenMissing::Fails:
           table.clearRowsFrom(row);
-          report.fail(T(1105).arg(file).arg(row).arg(element, QLatin1String(spec.attribute)));
+          report.fail(T(1105).arg(file).arg(row).arg(element, QLatin1String(col.attribute)));
           return false;
       }
     }

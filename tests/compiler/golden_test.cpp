@@ -8,7 +8,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "compiler/bank_inspect.h"
+#include "compiler/bank_decoder.h"
 #include "compiler/compile_driver.h"
 #include "project_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-#include "compiler/bank_inspect.h"
+#include "compiler/bank_decoder.h"
 #include "project_fixture.h"
 
 using namespace kv;

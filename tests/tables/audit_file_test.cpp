@@ -26,10 +26,10 @@ const QStringList kPool = {QString(), QStringLiteral("N"), QStringLiteral("Y"), 
 
 QString pick(std::mt19937& rng) { return kPool[int(rng() % unsigned(kPool.size()))]; }
 
-QString missingValue(const ColumnSpec& spec) {
-  switch (spec.missing) {
+QString missingValue(const ColumnSpec& col) {
+  switch (col.missing) {
     case WhenMissing::No: return QStringLiteral("N");
-    case WhenMissing::Default: return spec.defaultText;
+    case WhenMissing::Default: return col.defaultText;
     default: return QString();
   }
 }
@@ -43,11 +43,11 @@ struct GeneratedRow {
 GeneratedRow generateRow(const TableLayout& layout, std::mt19937& rng) {
   GeneratedRow row;
   for (int c = 1; c < layout.columnCount(); ++c) {
-    const ColumnSpec& spec = layout.column(c);
-    const bool present = spec.missing == WhenMissing::Fails || rng() % 4 != 0;
+    const ColumnSpec& col = layout.column(c);
+    const bool present = col.missing == WhenMissing::Fails || rng() % 4 != 0;
     const QString value = pick(rng);
-    if (present) row.attributes.emplace_back(spec.attribute, value);
-    row.expected << (present ? value : missingValue(spec));
+    if (present) row.attributes.emplace_back(col.attribute, value);
+    row.expected << (present ? value : missingValue(col));
   }
   if (rng() % 3 == 0) std::shuffle(row.attributes.begin(), row.attributes.end(), rng);
   if (rng() % 5 == 0) row.attributes.emplace_back("Extra", QStringLiteral("ignored"));

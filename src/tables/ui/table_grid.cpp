@@ -124,13 +124,13 @@ Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
 TableDelegate::TableDelegate(TableGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
 QWidget* TableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const {
-  const ColumnSpec& spec = grid_->layout().column(index.column());
+  const ColumnSpec& col = grid_->layout().column(index.column());
   QWidget* editor;
-  if (spec.editor == CellEditor::List || spec.editor == CellEditor::EditableList) {
+  if (col.editor == CellEditor::List || col.editor == CellEditor::EditableList) {
     auto* combo = new QComboBox(parent);
-    combo->setEditable(spec.editor == CellEditor::EditableList);
+    combo->setEditable(col.editor == CellEditor::EditableList);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->addItems(spec.items);
+    combo->addItems(col.items);
     editor = combo;
   } else {
     auto* edit = new QLineEdit(parent);

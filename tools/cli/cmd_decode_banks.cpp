@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 
 #include "cli_commands.h"
-#include "compiler/bank_inspect.h"
+#include "compiler/bank_decoder.h"
 
 namespace kv::cli {
 

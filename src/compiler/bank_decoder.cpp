@@ -1,4 +1,4 @@
-#include "compiler/bank_inspect.h"
+#include "compiler/bank_decoder.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
-#include "compiler/bank_inspect.h"
+#include "compiler/bank_decoder.h"
 #include "project_fixture.h"
 
 using namespace kv;
