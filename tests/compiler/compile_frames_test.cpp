@@ -8,13 +8,6 @@ using namespace kv::test;
 
 namespace {
 
-ConfigurationCompiler compiled(const ProjectFolder& p) {
-  ConfigurationCompiler c = p.compiler();
-  QString error;
-  EXPECT_TRUE(c.Compile_Project(&error)) << error.toStdString();
-  return c;
-}
-
 QByteArray record(const QByteArray& bank2, int table, int index) {
   return bank2.mid(table * kFrameTableSize + index * kFrameRecordSize, kFrameRecordSize);
 }

@@ -9,13 +9,6 @@ using namespace kv::test;
 
 namespace {
 
-ConfigurationCompiler compiled(const ProjectFolder& p) {
-  ConfigurationCompiler c = p.compiler();
-  QString error;
-  EXPECT_TRUE(c.Compile_Project(&error)) << error.toStdString();
-  return c;
-}
-
 const Attrs kPubMinimal = {{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", "m"}};
 const Attrs kSubMinimal = {{"Topic", "t"}, {"QoS", "0"}};
 

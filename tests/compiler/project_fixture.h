@@ -92,6 +92,14 @@ inline QByteArray textAt(const QByteArray& area, uint32_t pointer) {
   return QByteArray(area.constData() + off);
 }
 
+// The project compiled in memory; a compile error fails the test.
+inline ConfigurationCompiler compiled(const ProjectFolder& p) {
+  ConfigurationCompiler c = p.compiler();
+  QString error;
+  EXPECT_TRUE(c.Compile_Project(&error)) << error.toStdString();
+  return c;
+}
+
 inline QByteArray hex(const char* spaced) { return QByteArray::fromHex(QByteArray(spaced).replace(' ', "")); }
 
 }  // namespace kv::test
