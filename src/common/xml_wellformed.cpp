@@ -86,6 +86,16 @@ class Scanner {
   void skipSpace() {
     while (i_ < n_ && isSpace(p_[i_])) ++i_;
   }
+  // `= "` (blanks allowed around the equals sign): the opening quote of a value, after it.
+  bool equalsAndQuote(char* quote) {
+    skipSpace();
+    if (i_ >= n_ || p_[i_] != '=') return false;
+    ++i_;
+    skipSpace();
+    if (i_ >= n_ || (p_[i_] != '"' && p_[i_] != '\'')) return false;
+    *quote = p_[i_++];
+    return true;
+  }
   bool name(std::string_view* out) {
     const size_t b = i_;
     if (i_ >= n_ || !isNameStart(static_cast<unsigned char>(p_[i_]))) return false;
@@ -114,12 +124,8 @@ class Scanner {
         ++next;
       }
       if (next == 3) return false;
-      skipSpace();
-      if (i_ >= n_ || p_[i_] != '=') return false;
-      ++i_;
-      skipSpace();
-      if (i_ >= n_ || (p_[i_] != '"' && p_[i_] != '\'')) return false;
-      const char quote = p_[i_++];
+      char quote;
+      if (!equalsAndQuote(&quote)) return false;
       const size_t b = i_;
       while (i_ < n_ && p_[i_] != quote) ++i_;
       if (i_ >= n_) return false;
@@ -211,12 +217,8 @@ class Scanner {
         for (std::string_view a : attrs)
           if (a == attr) return false;
         attrs.push_back(attr);
-        skipSpace();
-        if (i_ >= n_ || p_[i_] != '=') return false;
-        ++i_;
-        skipSpace();
-        if (i_ >= n_ || (p_[i_] != '"' && p_[i_] != '\'')) return false;
-        const char quote = p_[i_++];
+        char quote;
+        if (!equalsAndQuote(&quote)) return false;
         while (i_ < n_ && p_[i_] != quote) {
           if (p_[i_] == '<') return false;
           if (p_[i_] == '&') {
