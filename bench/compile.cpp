@@ -1,11 +1,16 @@
-// Compiling a full-size project, against a baseline measured in the same run.
+// Compiling the full-size project (project_maker.h) inside one process, against a baseline in
+// the same run that parses the same files with pugixml, reads the certificates and writes two
+// files of the bank files' sizes with the program's atomic write. The whole-process figures
+// that the targets are about come from bench_compile_process; this program shows where the time
+// goes inside the process.
 //
-// The project: ParGen.xml with every key and four certificates of a few KB, 1024 publications
-// and 1024 subscriptions with templates, 512 receive and 512 send frames. The baseline only
-// parses the same files with pugixml (and reads the certificates) and writes two files of the
-// sizes of the bank files. The ratio compile / baseline is printed at the end; target <= 1.5.
+// First the microbenchmarks (Google Benchmark, mean time per iteration of each on its own):
+// the compile with and without writing the files, and the baseline with and without writing.
+// Then interleaved pairs (compile, baseline, compile, ...) after one unmeasured pair, reported
+// as the median of the per-pair ratios: the whole compile against the baseline, and the
+// compile in memory against the parse alone.
 //
-// Usage: bench_compile [benchmark options]
+// Usage: bench_compile [--pairs N] [benchmark options]   (default 31 pairs; 0 skips them)
 //        bench_compile --make-project DIR   writes the project (e.g. to measure the peak memory
 //                                           of `kolvane-cli compile DIR`) and exits
 #include <benchmark/benchmark.h>
@@ -16,118 +21,20 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "common/atomicfile.h"
 #include "common/xml.h"
 #include "compiler/compile_driver.h"
 #include "compiler/compiler.h"
+#include "project_maker.h"
+#include "spawn.h"
 
 namespace {
 
-void put(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    std::exit(1);
-  }
-}
-
-QByteArray certificate(int index) {
-  QByteArray c = "-----BEGIN CERTIFICATE-----\n";
-  for (int line = 0; line < 60; ++line) {  // about 4 KB
-    QByteArray l;
-    for (int i = 0; i < 64; ++i) l += char('A' + (index * 7 + line * 3 + i) % 26);
-    c += l + '\n';
-  }
-  return c + "-----END CERTIFICATE-----\n";
-}
-
-void makeProject(const QString& dir) {
-  QByteArray par = "<Par_Gen>\n";
-  auto key = [&](const char* k, const QByteArray& v) { par += QByteArray("<") + k + ">" + v + "</" + k + ">\n"; };
-  key("Select_Device", "1");
-  key("Eth_Conn_Device_Name", "Converter-01");
-  key("Eth_Conn_DHCP_Cable", "0");
-  key("Eth_Conn_DHCP_WiFi", "0");
-  key("Eth_Conn_Enable_DNS", "1");
-  for (int i = 1; i <= 4; ++i) key(QByteArray("Eth_Conn_Primary_DNS" + QByteArray::number(i)).constData(), "8");
-  for (int i = 1; i <= 4; ++i) key(QByteArray("Eth_Conn_Secondary_DNS" + QByteArray::number(i)).constData(), "4");
-  key("MQTT_Server_URL", "broker.plant.example");
-  key("MQTT_Server_Port", "8883");
-  key("MQTT_Client_ID", "converter-01");
-  key("MQTT_Keep_Alive", "60");
-  key("MQTT_Clean_Session", "1");
-  key("MQTT_WillFlag", "1");
-  key("MQTT_Will_Topic_Name", "plant/conv01/status");
-  key("MQTT_Will_Message", "offline");
-  key("MQTT_Username", "installer");
-  key("MQTT_Password", "secret");
-  key("MQTT_ASync_Send_Time", "10");
-  for (const char* k : {"Ethernet_IP", "Ethernet_SM", "Ethernet_GAT", "WiFi_IP", "WiFi_SM", "WiFi_GAT",
-                        "WiFi_DHCP_First_IP", "WiFi_DHCP_SM"})
-    for (int i = 1; i <= 4; ++i) key((QByteArray(k) + QByteArray::number(i)).constData(), QByteArray::number(10 * i));
-  key("Ethernet_EN_GAT", "1");
-  key("WiFi_Type", "0");
-  key("WiFi_SSID", "PlantNet");
-  key("WiFi_PWD", "wifi-pass");
-  key("WiFi_Lease_Time", "86400");
-  key("TLS_Enable", "1");
-  key("TLS_En_Server_Auth", "1");
-  key("TLS_En_Client_Auth", "1");
-  key("TLS_Server_Auth_Certificate", "server.pem");
-  key("TLS_Client_CA_Certificate", "ca.pem");
-  key("TLS_Client_Auth_Certificate", "client.pem");
-  key("TLS_Client_Auth_Key", "client.key");
-  key("TLS_Client_Auth_Key_Password", "keypass");
-  key("NTP_Server_URL", "pool.ntp.org");
-  key("NTP_Poll_Time", "3600");
-  key("J1939_BAUDRATE", "6");
-  key("J1939_TIMEOUT", "5");
-  key("J1939_Device_ID", "128");
-  key("GSM_GPRS_PIN", "1234");
-  key("GSM_GPRS_APN", "internet");
-  key("GSM_GPRS_AUTHTYPE", "PAP");
-  par += "</Par_Gen>\n<!--SW_VERSION = 1.104-->";
-  put(dir + "/ParGen.xml", par);
-  const char* certs[] = {"server.pem", "ca.pem", "client.pem", "client.key"};
-  for (int i = 0; i < 4; ++i) put(dir + "/Certificates/" + certs[i], certificate(i));
-
-  QByteArray t = "<MQTT_Set_Topic><MQTT_Publish>\n";
-  for (int i = 0; i < 1024; ++i) {
-    const QByteArray n = QByteArray::number(i);
-    t += "<row Topic=\"plant/conv01/value/" + n +
-         "\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" + QByteArray::number(i % 1439) +
-         "\" IPAddress=\"\" FormatHex=\"N\" InputTemplate=\"\" Template=\"{&quot;id&quot;:" + n +
-         ",&quot;value&quot;:$VALUE$,&quot;unit&quot;:&quot;rpm&quot;}\" OnChange=\"Y\" OnCMD=\"N\" OnTimer=\"Y\" "
-         "Time=\"1000\" Mnemonic=\"Value " + n + "\"/>\n";
-  }
-  t += "</MQTT_Publish><MQTT_Subscribe>\n";
-  for (int i = 0; i < 1024; ++i) {
-    const QByteArray n = QByteArray::number(i);
-    t += "<row Topic=\"plant/conv01/set/" + n +
-         "\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"1\" Position=\"" + QByteArray::number(i % 1439) +
-         "\" IPAddress=\"\" Port=\"\" EthType=\"\" InputTemplate=\"\" FormatHex=\"N\" Template=\"{&quot;set&quot;:@B" +
-         QByteArray::number(8 * (i % 1000)) + ".8@}\" Mnemonic=\"Set " + n + "\"/>\n";
-  }
-  t += "</MQTT_Subscribe><MQTT_Options><Option_Allow_CR_LF>N</Option_Allow_CR_LF></MQTT_Options></MQTT_Set_Topic>"
-       "<!--SW_VERSION = 1.104-->";
-  put(dir + "/MQTT_Set_Topic.xml", t);
-
-  QByteArray rx = "<Receive_J1939>\n", tx = "<Transmit_J1939>\n";
-  for (int i = 0; i < 512; ++i) {
-    const QByteArray pgn = QByteArray::number(0xF000 + i), n = QByteArray::number(i);
-    rx += "<row DP=\"0\" PGN=\"" + pgn + "\" SA=\"" + QByteArray::number(i % 254) +
-          "\" TP=\"N\" TP_Start=\"0\" TP_NByte=\"2\" Delete=\"Y\" OnRequest=\"N\" OnReq_Time=\"1000\" Mnemonic=\"Rx " + n +
-          "\"/>\n";
-    tx += "<row Priority=\"6\" DP=\"0\" PGN=\"" + pgn +
-          "\" SA=\"128\" TP_NByte=\"2\" On_Request=\"N\" On_Data_Change=\"Y\" On_Timer=\"Y\" SendTimer=\"100\" "
-          "Mnemonic=\"Tx " + n + "\"/>\n";
-  }
-  put(dir + "/J1939_Rec_Frames.xml", rx + "</Receive_J1939><!--SW_VERSION = 1.104-->");
-  put(dir + "/J1939_Send_Frames.xml", tx + "</Transmit_J1939><!--SW_VERSION = 1.104-->");
-}
+using kv::bench::makeProject;
 
 struct Project {
   QTemporaryDir dir;
@@ -166,39 +73,41 @@ void BM_Compile_InMemory(benchmark::State& state) {
   }
 }
 
+// The baseline's two steps: parse the four files and read the certificates; write the files.
+bool baselineParse(const QString& path) {
+  for (const char* f : {"ParGen.xml", "MQTT_Set_Topic.xml", "J1939_Rec_Frames.xml", "J1939_Send_Frames.xml"}) {
+    pugi::xml_document doc;
+    QString error;
+    if (!kv::xml::load(doc, path + "/" + f, &error)) return false;
+    benchmark::DoNotOptimize(doc.document_element());
+  }
+  for (const char* f : {"server.pem", "ca.pem", "client.pem", "client.key"}) {
+    QFile c(path + "/Certificates/" + f);
+    if (!c.open(QIODevice::ReadOnly)) return false;
+    benchmark::DoNotOptimize(c.readAll());
+  }
+  return true;
+}
+
+bool baselineWrite(const QString& path, const QByteArray& bank1, const QByteArray& bank2) {
+  QDir().mkpath(path + "/baseline");
+  return kv::writeFileAtomic(path + "/baseline/bank1.bin", bank1) &&
+         kv::writeFileAtomic(path + "/baseline/bank2.bin", bank2);
+}
+
 void BM_Baseline_ParseAndWrite(benchmark::State& state) {
   Project& p = project();
   const QString path = p.dir.path();
   const QByteArray bank1(p.bank1Size, '\x5A'), bank2(p.bank2Size, '\x5A');
-  for (auto _ : state) {
-    for (const char* f : {"ParGen.xml", "MQTT_Set_Topic.xml", "J1939_Rec_Frames.xml", "J1939_Send_Frames.xml"}) {
-      pugi::xml_document doc;
-      QString error;
-      if (!kv::xml::load(doc, path + "/" + f, &error)) state.SkipWithError("parse failed");
-      benchmark::DoNotOptimize(doc.document_element());
-    }
-    for (const char* f : {"server.pem", "ca.pem", "client.pem", "client.key"}) {
-      QFile c(path + "/Certificates/" + f);
-      c.open(QIODevice::ReadOnly);
-      benchmark::DoNotOptimize(c.readAll());
-    }
-    QDir().mkpath(path + "/baseline");
-    kv::writeFileAtomic(path + "/baseline/bank1.bin", bank1);
-    kv::writeFileAtomic(path + "/baseline/bank2.bin", bank2);
-  }
+  for (auto _ : state)
+    if (!baselineParse(path) || !baselineWrite(path, bank1, bank2)) state.SkipWithError("baseline failed");
 }
 
 // Parsing alone, for the share of the baseline that is not writing.
 void BM_Baseline_ParseOnly(benchmark::State& state) {
   const QString path = project().dir.path();
-  for (auto _ : state) {
-    for (const char* f : {"ParGen.xml", "MQTT_Set_Topic.xml", "J1939_Rec_Frames.xml", "J1939_Send_Frames.xml"}) {
-      pugi::xml_document doc;
-      QString error;
-      if (!kv::xml::load(doc, path + "/" + f, &error)) state.SkipWithError("parse failed");
-      benchmark::DoNotOptimize(doc.document_element());
-    }
-  }
+  for (auto _ : state)
+    if (!baselineParse(path)) state.SkipWithError("parse failed");
 }
 
 BENCHMARK(BM_Baseline_ParseAndWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -206,19 +115,37 @@ BENCHMARK(BM_Compile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Compile_InMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Baseline_ParseOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Collects the mean real time per iteration of each benchmark, to print the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-        times[r.run_name.function_name] = r.GetAdjustedRealTime();
-        cpuTimes[r.run_name.function_name] = r.GetAdjustedCPUTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
+double timedMs(const std::function<bool()>& f) {
+  const double t0 = kv::bench::nowMs();
+  if (!f()) {
+    std::fprintf(stderr, "a benchmark step failed\n");
+    std::exit(1);
   }
-  std::map<std::string, double> times, cpuTimes;
-};
+  return kv::bench::nowMs() - t0;
+}
+
+void runPairs(int pairs) {
+  Project& p = project();
+  const QString path = p.dir.path();
+  const QByteArray bank1(p.bank1Size, '\x5A'), bank2(p.bank2Size, '\x5A');
+  kv::ConfigurationCompiler compiler(kv::ProjectFiles::inFolder(path));
+  std::vector<double> compile, base, inMemory, parse;
+  for (int i = 0; i <= pairs; ++i) {
+    const double c = timedMs([&] { return kv::compileAndWriteBankFiles(path, nullptr); });
+    const double b = timedMs([&] { return baselineParse(path) && baselineWrite(path, bank1, bank2); });
+    const double m = timedMs([&] { return compiler.Compile_Project(nullptr); });
+    const double q = timedMs([&] { return baselineParse(path); });
+    if (i == 0) continue;  // warms the caches
+    compile.push_back(c), base.push_back(b), inMemory.push_back(m), parse.push_back(q);
+  }
+  using kv::bench::median, kv::bench::medianRatio;
+  std::printf("\nin one process, %d interleaved pairs:\n", pairs);
+  std::printf("  compile and write   %8.2f ms  baseline parse and write %8.2f ms  median pair ratio %5.2f\n",
+              median(compile), median(base), medianRatio(compile, base));
+  std::printf("  compile in memory   %8.2f ms  baseline parse alone     %8.2f ms  median pair ratio %5.2f\n",
+              median(inMemory), median(parse), medianRatio(inMemory, parse));
+  std::printf("  (the targets are about whole processes: see bench_compile_process)\n");
+}
 
 }  // namespace
 
@@ -228,14 +155,17 @@ int main(int argc, char** argv) {
     makeProject(QString::fromLocal8Bit(argv[2]));
     return 0;
   }
-  benchmark::Initialize(&argc, argv);
+  int pairs = 31;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) pairs = std::max(0, std::atoi(argv[++i]));
+    else rest.push_back(argv[i]);
+  }
+  int restCount = int(rest.size());
+  benchmark::Initialize(&restCount, rest.data());
   std::printf("project: %d-byte bank1, %d-byte bank2\n", project().bank1Size, project().bank2Size);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double base = reporter.times["BM_Baseline_ParseAndWrite"], comp = reporter.times["BM_Compile"];
-  if (base > 0 && comp > 0) std::printf("ratio compile / baseline, real time: %.2f (target <= 1.5)\n", comp / base);
-  const double baseCpu = reporter.cpuTimes["BM_Baseline_ParseAndWrite"], compCpu = reporter.cpuTimes["BM_Compile"];
-  if (baseCpu > 0 && compCpu > 0) std::printf("ratio compile / baseline, CPU time: %.2f\n", compCpu / baseCpu);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (pairs > 0) runPairs(pairs);
   return 0;
 }

@@ -2,13 +2,16 @@
 //  (a) show the topic window on a file with both tables full (1024 + 1024 rows, every column
 //      filled) until the grid's first paint, against a bare QTableView over a plain model holding
 //      the same texts, shown until its first paint (target ratio <= 2);
-//  (b) press OK on it (commit, checks, atomic write) against parsing and writing the same file with
-//      pugixml alone (target ratio <= 3);
+//  (b) press OK on it (commit, checks, atomic write) against parsing the file with pugixml,
+//      serializing it and writing it with the program's durability: a temporary file in the same
+//      folder, fdatasync, rename (durable_write.h; target ratio <= 3);
 //  (c) the same two for a full receive table (512 rows).
 // Every window and view is created once, as in the program; each run shows it, waits for the
-// paint, hides it. Runs alternate between the measured side and its baseline; medians are shown.
+// paint, hides it. Each comparison runs as interleaved pairs (window, baseline, window, ...) after
+// one unmeasured round; the figure that counts is the median of the per-pair ratios, shown beside
+// the median times of each side.
 //
-// Usage: bench_tables_windows [runs]   (default 21)
+// Usage: bench_tables_windows [pairs]   (default 21)
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +26,10 @@
 #include <vector>
 
 #include "common/messages.h"
+#include "durable_write.h"
+#include "spawn.h"
 #include "common/atomicfile.h"
+#include "common/xml.h"
 #include "shell/texts.h"
 #include "shell/workspace.h"
 #include "tables/frame_tables.h"
@@ -87,20 +93,13 @@ double timed(const std::function<void()>& f) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using kv::bench::median;
 
-// Each run's two sides are measured back to back, so the ratio is taken per run (the load of a
-// shared machine drifts between runs) and its median reported, beside the median times.
+// Each pair's two sides run back to back, so the ratio is taken per pair (the load of a shared
+// machine drifts between pairs) and its median reported, beside the median times.
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& base, double target) {
-  std::vector<double> ratios;
-  for (size_t i = 0; i < ours.size(); ++i) ratios.push_back(ours[i] / base[i]);
-  const double bestOurs = *std::min_element(ours.begin(), ours.end());
-  const double bestBase = *std::min_element(base.begin(), base.end());
-  std::printf("%-42s %7.2f ms  baseline %7.2f ms  ratio %5.2f  (best %5.2f / %5.2f ms = %4.2f; target <= %.0f)\n",
-              what, median(ours), median(base), median(ratios), bestOurs, bestBase, bestOurs / bestBase, target);
+  std::printf("%-42s %7.2f ms  baseline %7.2f ms  median pair ratio %5.2f  (target <= %.0f)\n", what,
+              median(ours), median(base), kv::bench::medianRatio(ours, base), target);
 }
 
 std::vector<QStringList> rowsOf(const Table& t, int rows) {
@@ -115,11 +114,24 @@ QStringList headersOf(const TableLayout& layout) {
   return h;
 }
 
-// Parses and writes the file with pugixml alone.
+// The least an OK has to do: parse the file with pugixml, serialize it and write it as durably
+// as the program does.
 void pugiRoundTrip(const QString& in, const QString& out) {
   pugi::xml_document doc;
-  doc.load_file(in.toLocal8Bit().constData());
-  doc.save_file(out.toLocal8Bit().constData(), "", pugi::format_raw | pugi::format_no_declaration);
+  if (!doc.load_file(in.toLocal8Bit().constData(), kv::xml::kReadFlags)) {
+    std::fprintf(stderr, "cannot parse %s\n", in.toLocal8Bit().constData());
+    std::exit(1);
+  }
+  struct : pugi::xml_writer {
+    std::string bytes;
+    void write(const void* data, size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+  } writer;
+  doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+  std::string error;
+  if (!kv::bench::durableWrite(out.toLocal8Bit().toStdString(), writer.bytes.data(), writer.bytes.size(), &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(1);
+  }
 }
 
 }  // namespace
@@ -193,12 +205,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "unexpected message: %s\n", quiet.shown.first().text.toLocal8Bit().constData());
     return 1;
   }
-  std::printf("table windows, median of %d runs\n", runs);
+  std::printf("table windows, %d interleaved pairs each\n", runs);
   report("(a) topic window 1024+1024 rows, to paint", showTopic, showTopicBase, 2);
   report("(b) topic window OK: checks and write", okTopic, okTopicBase, 3);
   report("(c) receive window 512 rows, to paint", showFrames, showFramesBase, 2);
   report("(c) receive window OK: checks and write", okFrames, okFramesBase, 3);
-  std::printf("of which the atomic write alone (QSaveFile, synced to disk): topic %.2f ms, receive %.2f ms\n",
+  std::printf("of which the program's atomic write alone (synced to disk): topic %.2f ms, receive %.2f ms\n",
               median(syncTopic), median(syncFrames));
   setMessageService(nullptr);
   return 0;

@@ -1,0 +1,113 @@
+// `kolvane-cli compile` and `kolvane-cli check` of the full-size project as whole processes,
+// each against the floor (bench_compile_floor: pugixml parses the four project files, the
+// certificates are read, two files of the bank sizes are written with the program's durability).
+//
+// The runs are interleaved pairs (compile, floor, check, floor, ...); the figure that counts is
+// the median of the per-pair ratios, shown beside the median times of each side. Targets:
+// compile <= 1.5, check <= 1.5. The start-up of kolvane-cli alone (`kolvane-cli texts
+// /dev/null`) runs in every round too, to show how much of each command is process start-up.
+//
+// Usage: bench_compile_process [pairs] [--cli PATH] [--floor PATH] [--keep DIR]
+//   pairs   rounds to measure (default 31), after one unmeasured round
+//   --cli   the kolvane-cli to measure (default: workspace/kolvane-cli of this build tree)
+//   --floor the floor program (default: bench_compile_floor beside this program)
+//   --keep  make the project in DIR (created, kept afterwards) rather than in a temporary folder
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project_maker.h"
+#include "spawn.h"
+
+using namespace kv::bench;
+
+namespace {
+
+[[noreturn]] void die(const std::string& what) {
+  std::fprintf(stderr, "bench_compile_process: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Runs a measured program and insists that it succeeds: a failing command would be timed on its
+// way out and make a meaningless ratio.
+double timedOk(const std::vector<std::string>& args) {
+  const Timed t = runTimed(args);
+  if (t.status != 0) {
+    int status = 0;
+    const std::string out = runCaptured(args, &status);
+    die(args[0] + " " + args[1] + " exited with " + std::to_string(t.status) + ":\n" + out);
+  }
+  return t.ms;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int pairs = 31;
+  std::string cli = selfFolder() + "/../workspace/kolvane-cli", floor = selfFolder() + "/bench_compile_floor", keep;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--cli" || a == "--floor" || a == "--keep") && i + 1 < argc) {
+      (a == "--cli" ? cli : a == "--floor" ? floor : keep) = argv[++i];
+    } else if (std::atoi(a.c_str()) > 0) {
+      pairs = std::atoi(a.c_str());
+    } else {
+      std::fprintf(stderr, "usage: bench_compile_process [pairs] [--cli PATH] [--floor PATH] [--keep DIR]\n");
+      return 2;
+    }
+  }
+  for (const std::string& p : {cli, floor})
+    if (::access(p.c_str(), X_OK) != 0) die("cannot run " + p + " (build it, or name it with --cli / --floor)");
+
+  std::unique_ptr<QTemporaryDir> temporary;
+  QString dir;
+  if (keep.empty()) {
+    temporary = std::make_unique<QTemporaryDir>();  // under TMPDIR: keep it on a disk, not tmpfs
+    dir = temporary->path();
+  } else {
+    dir = QDir(QString::fromLocal8Bit(keep.c_str())).absolutePath();
+  }
+  makeProject(dir);
+  const std::string project = dir.toLocal8Bit().toStdString();
+
+  // The unmeasured round: the compile must succeed and gives the bank sizes for the floor.
+  int status = 0;
+  std::string out = runCaptured({cli, "compile", project}, &status);
+  if (status != 0) die("kolvane-cli compile failed on the benchmark project:\n" + out);
+  const std::string bank1 = std::to_string(QFileInfo(dir + "/bin/bank1.bin").size());
+  const std::string bank2 = std::to_string(QFileInfo(dir + "/bin/bank2.bin").size());
+  out = runCaptured({cli, "check", project}, &status);
+  if (status != 0) die("kolvane-cli check failed on the benchmark project:\n" + out);
+  const std::vector<std::string> compileCmd{cli, "compile", project}, checkCmd{cli, "check", project},
+      floorCmd{floor, project, bank1, bank2}, startCmd{cli, "texts", "/dev/null"};
+  timedOk(floorCmd);
+  timedOk(startCmd);
+
+  std::printf("kolvane-cli against the floor, as whole processes: %d interleaved rounds\n", pairs);
+  std::printf("project %s: bank1 %s bytes, bank2 %s bytes\n", project.c_str(), bank1.c_str(), bank2.c_str());
+  std::fflush(stdout);
+  std::vector<double> compile, floorC, check, floorK, start;
+  for (int i = 0; i < pairs; ++i) {
+    compile.push_back(timedOk(compileCmd));
+    floorC.push_back(timedOk(floorCmd));
+    check.push_back(timedOk(checkCmd));
+    floorK.push_back(timedOk(floorCmd));
+    start.push_back(timedOk(startCmd));
+  }
+
+  std::printf("%-10s %12s %10s %20s %8s\n", "", "kolvane-cli", "floor", "median pair ratio", "target");
+  std::printf("%-10s %9.2f ms %7.2f ms %20.2f %8s\n", "compile", median(compile), median(floorC),
+              medianRatio(compile, floorC), "<= 1.5");
+  std::printf("%-10s %9.2f ms %7.2f ms %20.2f %8s\n", "check", median(check), median(floorK),
+              medianRatio(check, floorK), "<= 1.5");
+  std::printf("start-up alone (kolvane-cli texts /dev/null): %.2f ms median; median share of the same round's "
+              "compile %.0f %%, of its check %.0f %%, against the floor %.2f\n",
+              median(start), 100 * medianRatio(start, compile), 100 * medianRatio(start, check),
+              medianRatio(start, floorC));
+  return 0;
+}
