@@ -4,8 +4,10 @@
 //
 // The runs are interleaved pairs (compile, floor, check, floor, ...); the figure that counts is
 // the median of the per-pair ratios, shown beside the median times of each side. Targets:
-// compile <= 1.5, check <= 1.5. The start-up of kolvane-cli alone (`kolvane-cli texts
-// /dev/null`) runs in every round too, to show how much of each command is process start-up.
+// compile <= 1.5, check <= 1.5. Two small commands run in every round too, to show how much of
+// each command is process start-up: kolvane-cli without a command (loading the program and
+// QCoreApplication, then the usage text; exit 2) and `kolvane-cli texts /dev/null` (the same
+// plus the built-in text table).
 //
 // Usage: bench_compile_process [pairs] [--cli PATH] [--floor PATH] [--keep DIR]
 //   pairs   rounds to measure (default 31), after one unmeasured round
@@ -33,14 +35,16 @@ namespace {
   std::exit(1);
 }
 
-// Runs a measured program and insists that it succeeds: a failing command would be timed on its
-// way out and make a meaningless ratio.
-double timedOk(const std::vector<std::string>& args) {
+// Runs a measured program and insists on its usual exit status: a failing command would be timed
+// on its way out and make a meaningless ratio.
+double timedOk(const std::vector<std::string>& args, int expected = 0) {
   const Timed t = runTimed(args);
-  if (t.status != 0) {
+  if (t.status != expected) {
     int status = 0;
     const std::string out = runCaptured(args, &status);
-    die(args[0] + " " + args[1] + " exited with " + std::to_string(t.status) + ":\n" + out);
+    std::string command;
+    for (const std::string& a : args) command += (command.empty() ? "" : " ") + a;
+    die(command + " exited with " + std::to_string(t.status) + ":\n" + out);
   }
   return t.ms;
 }
@@ -84,20 +88,22 @@ int main(int argc, char** argv) {
   out = runCaptured({cli, "check", project}, &status);
   if (status != 0) die("kolvane-cli check failed on the benchmark project:\n" + out);
   const std::vector<std::string> compileCmd{cli, "compile", project}, checkCmd{cli, "check", project},
-      floorCmd{floor, project, bank1, bank2}, startCmd{cli, "texts", "/dev/null"};
+      floorCmd{floor, project, bank1, bank2}, bareCmd{cli}, textsCmd{cli, "texts", "/dev/null"};
   timedOk(floorCmd);
-  timedOk(startCmd);
+  timedOk(bareCmd, 2);
+  timedOk(textsCmd);
 
   std::printf("kolvane-cli against the floor, as whole processes: %d interleaved rounds\n", pairs);
   std::printf("project %s: bank1 %s bytes, bank2 %s bytes\n", project.c_str(), bank1.c_str(), bank2.c_str());
   std::fflush(stdout);
-  std::vector<double> compile, floorC, check, floorK, start;
+  std::vector<double> compile, floorC, check, floorK, bare, texts;
   for (int i = 0; i < pairs; ++i) {
     compile.push_back(timedOk(compileCmd));
     floorC.push_back(timedOk(floorCmd));
     check.push_back(timedOk(checkCmd));
     floorK.push_back(timedOk(floorCmd));
-    start.push_back(timedOk(startCmd));
+    bare.push_back(timedOk(bareCmd, 2));
+    texts.push_back(timedOk(textsCmd));
   }
 
   std::printf("%-10s %12s %10s %20s %8s\n", "", "kolvane-cli", "floor", "median pair ratio", "target");
@@ -105,9 +111,10 @@ int main(int argc, char** argv) {
               medianRatio(compile, floorC), "<= 1.5");
   std::printf("%-10s %9.2f ms %7.2f ms %20.2f %8s\n", "check", median(check), median(floorK),
               medianRatio(check, floorK), "<= 1.5");
-  std::printf("start-up alone (kolvane-cli texts /dev/null): %.2f ms median; median share of the same round's "
-              "compile %.0f %%, of its check %.0f %%, against the floor %.2f\n",
-              median(start), 100 * medianRatio(start, compile), 100 * medianRatio(start, check),
-              medianRatio(start, floorC));
+  std::printf("process start-up, for reference (median; median share of the same round's compile, check):\n");
+  std::printf("  kolvane-cli without a command   %6.2f ms  %3.0f %%  %3.0f %%\n", median(bare),
+              100 * medianRatio(bare, compile), 100 * medianRatio(bare, check));
+  std::printf("  kolvane-cli texts /dev/null     %6.2f ms  %3.0f %%  %3.0f %%\n", median(texts),
+              100 * medianRatio(texts, compile), 100 * medianRatio(texts, check));
   return 0;
 }
