@@ -3,11 +3,13 @@
 // certificates are read, two files of the bank sizes are written with the program's durability).
 //
 // The runs are interleaved pairs (compile, floor, check, floor, ...); the figure that counts is
-// the median of the per-pair ratios, shown beside the median times of each side. Targets:
+// the median of the per-pair ratios, shown beside the median times of each side. Targets (on
+// the elapsed time):
 // compile <= 1.5, check <= 1.5. Two small commands run in every round too, to show how much of
 // each command is process start-up: kolvane-cli without a command (loading the program and
 // QCoreApplication, then the usage text; exit 2) and `kolvane-cli texts /dev/null` (the same
-// plus the built-in text table).
+// plus the built-in text table). The processor time of each process (user and system, which
+// leaves out the wait for the disk) is shown the same way, as the steadier view of the work done.
 //
 // Usage: bench_compile_process [pairs] [--cli PATH] [--floor PATH] [--keep DIR]
 //   pairs   rounds to measure (default 31), after one unmeasured round
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "project_maker.h"
@@ -37,7 +40,7 @@ namespace {
 
 // Runs a measured program and insists on its usual exit status: a failing command would be timed
 // on its way out and make a meaningless ratio.
-double timedOk(const std::vector<std::string>& args, int expected = 0) {
+Timed timedOk(const std::vector<std::string>& args, int expected = 0) {
   const Timed t = runTimed(args);
   if (t.status != expected) {
     int status = 0;
@@ -46,7 +49,17 @@ double timedOk(const std::vector<std::string>& args, int expected = 0) {
     for (const std::string& a : args) command += (command.empty() ? "" : " ") + a;
     die(command + " exited with " + std::to_string(t.status) + ":\n" + out);
   }
-  return t.ms;
+  return t;
+}
+
+struct Series {
+  std::vector<double> ms, cpu;
+  void add(const Timed& t) { ms.push_back(t.ms), cpu.push_back(t.cpuMs); }
+};
+
+void row(const char* what, const Series& a, const Series& b, const char* target) {
+  std::printf("%-16s %9.2f ms %7.2f ms %12.2f %8s    %7.2f ms %7.2f ms %8.2f\n", what, median(a.ms), median(b.ms),
+              medianRatio(a.ms, b.ms), target, median(a.cpu), median(b.cpu), medianRatio(a.cpu, b.cpu));
 }
 
 }  // namespace
@@ -96,25 +109,25 @@ int main(int argc, char** argv) {
   std::printf("kolvane-cli against the floor, as whole processes: %d interleaved rounds\n", pairs);
   std::printf("project %s: bank1 %s bytes, bank2 %s bytes\n", project.c_str(), bank1.c_str(), bank2.c_str());
   std::fflush(stdout);
-  std::vector<double> compile, floorC, check, floorK, bare, texts;
+  Series compile, floorC, check, floorK, bare, texts;
   for (int i = 0; i < pairs; ++i) {
-    compile.push_back(timedOk(compileCmd));
-    floorC.push_back(timedOk(floorCmd));
-    check.push_back(timedOk(checkCmd));
-    floorK.push_back(timedOk(floorCmd));
-    bare.push_back(timedOk(bareCmd, 2));
-    texts.push_back(timedOk(textsCmd));
+    compile.add(timedOk(compileCmd));
+    floorC.add(timedOk(floorCmd));
+    check.add(timedOk(checkCmd));
+    floorK.add(timedOk(floorCmd));
+    bare.add(timedOk(bareCmd, 2));
+    texts.add(timedOk(textsCmd));
   }
 
-  std::printf("%-10s %12s %10s %20s %8s\n", "", "kolvane-cli", "floor", "median pair ratio", "target");
-  std::printf("%-10s %9.2f ms %7.2f ms %20.2f %8s\n", "compile", median(compile), median(floorC),
-              medianRatio(compile, floorC), "<= 1.5");
-  std::printf("%-10s %9.2f ms %7.2f ms %20.2f %8s\n", "check", median(check), median(floorK),
-              medianRatio(check, floorK), "<= 1.5");
-  std::printf("process start-up, for reference (median; median share of the same round's compile, check):\n");
-  std::printf("  kolvane-cli without a command   %6.2f ms  %3.0f %%  %3.0f %%\n", median(bare),
-              100 * medianRatio(bare, compile), 100 * medianRatio(bare, check));
-  std::printf("  kolvane-cli texts /dev/null     %6.2f ms  %3.0f %%  %3.0f %%\n", median(texts),
-              100 * medianRatio(texts, compile), 100 * medianRatio(texts, check));
+  std::printf("%-16s %12s %10s %12s %8s    %10s %10s %8s\n", "elapsed:", "kolvane-cli", "floor", "pair ratio",
+              "target", "CPU: cli", "floor", "ratio");
+  row("compile", compile, floorC, "<= 1.5");
+  row("check", check, floorK, "<= 1.5");
+  std::printf("process start-up, for reference (median elapsed, CPU; median share of the same round's compile, "
+              "check):\n");
+  for (const auto& [name, s] : {std::pair{"kolvane-cli without a command", &bare}, {"kolvane-cli texts /dev/null", &texts}})
+    std::printf("  %-30s %6.2f ms %6.2f ms  elapsed %3.0f %% %3.0f %%, CPU %3.0f %% %3.0f %%\n", name, median(s->ms),
+                median(s->cpu), 100 * medianRatio(s->ms, compile.ms), 100 * medianRatio(s->ms, check.ms),
+                100 * medianRatio(s->cpu, compile.cpu), 100 * medianRatio(s->cpu, check.cpu));
   return 0;
 }

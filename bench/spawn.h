@@ -4,6 +4,7 @@
 // equal for both sides of a pair.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -52,25 +53,33 @@ inline pid_t startProcess(const std::vector<std::string>& args, int outFd = -1, 
   return pid;
 }
 
-// The exit status of `pid` once it has ended (128 + signal when a signal ended it).
-inline int waitProcess(pid_t pid) {
+// The exit status of `pid` once it has ended (128 + signal when a signal ended it); `cpuMs`, when
+// given, receives the processor time it used (user and system).
+inline int waitProcess(pid_t pid, double* cpuMs = nullptr) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0)
     if (errno != EINTR) return -1;
+  if (cpuMs)
+    *cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+             double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 struct Timed {
-  double ms;
+  double ms;     // from start to end, monotonic clock
+  double cpuMs;  // processor time of the process
   int status;
 };
 
-// Runs the program to its end, its output discarded; the time from start to end.
+// Runs the program to its end, its output discarded.
 inline Timed runTimed(const std::vector<std::string>& args) {
+  Timed t{};
   const double t0 = nowMs();
   const pid_t pid = startProcess(args);
-  const int status = waitProcess(pid);
-  return {nowMs() - t0, status};
+  t.status = waitProcess(pid, &t.cpuMs);
+  t.ms = nowMs() - t0;
+  return t;
 }
 
 // Runs the program to its end and returns what it wrote to standard output and error.
