@@ -3,17 +3,14 @@
 #include <QApplication>
 
 #include "common/ui/qt_messages.h"
-#include "shell/build_info.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"
 #include "shell/workspace.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Kolvane"));
-  QApplication::setApplicationDisplayName(kv::Main_Title.trimmed());
   kv::QtMessageService messageBoxes;
-  kv::setMessageService(&messageBoxes);
+  kv::prepareApplication(messageBoxes);
 
   kv::ConfiguratorWindows windows(kv::workspace(), QCoreApplication::applicationDirPath());
   windows.mainWindow().show();

@@ -45,6 +45,11 @@ bool answerNamesNewerVersion(const QString& answer, const QString& ownVersion) {
   return offered > own;
 }
 
+bool answerIsVersionAnswer(const QString& answer) {
+  const QString a = trimBlanks(answer);
+  return a.isEmpty() || a.toUpper() == QLatin1String("VER. 0.000") || Conv_Version(a) >= 0;
+}
+
 QString versionQueryUrl(const QString& server) {
   return server + QStringLiteral("/home/download/GetversionSW.asp?nomesw=") + SW_Code;
 }
@@ -78,8 +83,12 @@ void VersionCheck::Check_Version() {
     if (reply != reply_) return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     bool newer = false;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-      newer = answerNamesNewerVersion(QString::fromUtf8(reply->read(kMaxAnswerBytes + 1)));
+    answered_ = false;
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+      const QString answer = QString::fromUtf8(reply->read(kMaxAnswerBytes + 1));
+      answered_ = answerIsVersionAnswer(answer);
+      newer = answered_ && answerNamesNewerVersion(answer);
+    }
     QNetworkReply* r = reply_;
     reply_ = nullptr;
     deadline_->stop();
@@ -100,6 +109,7 @@ void VersionCheck::done(bool report) {
   disconnect(r, nullptr, this, nullptr);
   r->abort();
   r->deleteLater();
+  answered_ = false;
   if (report) emit finished(false);
 }
 

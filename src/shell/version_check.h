@@ -27,6 +27,9 @@ int Conv_Version(const QString& Ver_str);
 // version are never newer.
 bool answerNamesNewerVersion(const QString& answer, const QString& ownVersion = SW_Version);
 
+// True when the server's answer is one the server gives: empty, "VER. 0.000" or a version.
+bool answerIsVersionAnswer(const QString& answer);
+
 // The addresses on the maker's web server (`server` is scheme and host, without a final "/").
 QString versionQueryUrl(const QString& server = Maker_Web_Server);
 QString downloadPageUrl(const QString& server = Maker_Web_Server);
@@ -51,6 +54,9 @@ class VersionCheck : public QObject {
   // Drops a running check without reporting it.
   void cancel();
   bool running() const { return reply_ != nullptr; }
+  // Whether the last reported check got the server's answer; false when the server could not
+  // be reached, answered with an error or with something that is not a version answer.
+  bool answered() const { return answered_; }
 
  signals:
   void finished(bool newer);
@@ -61,6 +67,7 @@ class VersionCheck : public QObject {
   QNetworkAccessManager* net_ = nullptr;
   QNetworkReply* reply_ = nullptr;
   QTimer* deadline_ = nullptr;
+  bool answered_ = false;
 };
 
 }  // namespace kv

@@ -1,5 +1,8 @@
 #include "common/ui/picture_button.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QPainter>
 
 #include "common/ui/look.h"
@@ -22,13 +25,25 @@ void PictureButton::leaveEvent(QEvent* e) {
   update();
 }
 
+void PictureButton::changeEvent(QEvent* e) {
+  QPushButton::changeEvent(e);
+  // A modal window that closed over the button may have kept its leave event from it.
+  if (e->type() == QEvent::ActivationChange || e->type() == QEvent::EnabledChange) update();
+}
+
+bool PictureButton::isHovered() const {
+  // underMouse() alone stays set when the leave event went to a modal window in front.
+  return underMouse() && rect().contains(mapFromGlobal(QCursor::pos())) &&
+         (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == window());
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor face = look::background();
   if (!isEnabled()) face = look::background().darker(104);
   else if (isDown()) face = look::pressedOrange();
-  else if (underMouse()) face = hover_;
+  else if (isHovered()) face = hover_;
   const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   p.setPen(QPen(hasFocus() ? QColor(0x70, 0x90, 0xB0) : QColor(0xB0, 0xB0, 0xB0), 1));
   p.setBrush(face);

@@ -17,6 +17,11 @@ class PictureButton : public QPushButton {
   void paintEvent(QPaintEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ public:
+  // Under the mouse and not behind a modal window.
+  bool isHovered() const;
 
  private:
   QColor hover_;

@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include "common/atomicfile.h"
+#include "common/intreader.h"
 #include "common/messages.h"
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
@@ -532,11 +533,30 @@ void TFParGen::resizeEvent(QResizeEvent* e) {
 // --- OK -------------------------------------------------------------------------------------
 
 bool TFParGen::Controllo_Dati() {
-  if (const auto failure = checkParameters(values())) {
-    messages().error(failure->message);
-    return false;
+  const ParamSet p = values();
+  const auto failure = checkParameters(p);
+  if (!failure) return true;
+  messages().error(failure->message);
+  // The field the message names: the first applicable test with that message whose value fails.
+  for (const ParamRangeCheck& c : applicableParameterChecks(p)) {
+    const qint64 v = readIntOr(p.text(c.key), -1);
+    if (c.textIndex != failure->textIndex || (v >= c.min && v <= c.max)) continue;
+    focusField(control(c.key));
+    break;
   }
-  return true;
+  return false;
+}
+
+void TFParGen::focusField(QWidget* field) {
+  if (!field || !field->isEnabled()) return;
+  for (CollapsiblePanel* panel : panels_)
+    if (panel && panel->isAncestorOf(field) && !panel->isExpanded()) {
+      panel->setExpanded(true);
+      restack();
+    }
+  CPG->ensureWidgetVisible(field);
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
 }
 
 void TFParGen::Btn_OKClick() {

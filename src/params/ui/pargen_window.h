@@ -75,6 +75,8 @@ class TFParGen : public DialogFrame {
   void On_Change(QObject* sender);
   void On_Click(QObject* sender);
   void Btn_OnCertificate(QToolButton* button);
+  // Gives `field` the focus after a message, opening its panel and scrolling it into sight.
+  void focusField(QWidget* field);
   bool KeyPress(QWidget* field);  // a full stop in an address field; true when swallowed
   void FormMouseWheel(int angleDelta);
   void restack();

@@ -1,10 +1,15 @@
 #include "shell/ui/application.h"
 
+#include <QCoreApplication>
+
+#include "common/ui/qt_messages.h"
 #include "params/ui/pargen_window.h"
 #include "shell/ui/about_window.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/options_window.h"
 #include "shell/ui/project_windows.h"
+#include "shell/build_info.h"
+#include "shell/texts.h"
 #include "shell/workspace.h"
 #include "tables/ui/receive_window.h"
 #include "tables/ui/send_window.h"
@@ -13,6 +18,13 @@
 #include "update/ui/boot_window.h"
 
 namespace kv {
+
+void prepareApplication(QtMessageService& boxes) {
+  QCoreApplication::setApplicationName(QStringLiteral("Kolvane"));
+  boxes.title = Main_Title.trimmed();
+  boxes.buttonTexts = [] { return QtMessageService::ButtonTexts{T(5010), T(5011), T(5012)}; };
+  setMessageService(&boxes);
+}
 
 ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, const QString& exePath)
     : ws_(ws), main_(std::make_unique<TFKolvanoFirmWare>(ws, exePath)) {

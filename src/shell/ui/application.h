@@ -9,6 +9,12 @@ namespace kv {
 
 struct Workspace;
 class TFKolvanoFirmWare;
+class QtMessageService;
+
+// The application's names and its message boxes (captions and button texts in the user's
+// language), installed as the program's message service. No application display name is set:
+// the toolkit would append it to every window's caption, and each caption is exactly its text.
+void prepareApplication(QtMessageService& boxes);
 
 class ConfiguratorWindows {
  public:

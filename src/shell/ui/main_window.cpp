@@ -1,5 +1,6 @@
 #include "shell/ui/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFrame>
@@ -44,7 +45,15 @@ constexpr int kCreateBinTop = kFirstRowTop + 5 * kRowStep;  // 332
 TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWidget* parent)
     : QWidget(parent), ws_(ws) {
   setObjectName(QStringLiteral("TFKolvanoFirmWare"));
-  execModal = [](QDialog* d) { return d->exec(); };
+  execModal = [this](QDialog* d) {
+    const int result = d->exec();
+    // Back to this window: the keyboard works here again and the buttons repaint their hover.
+    if (isVisible()) {
+      activateWindow();
+      QApplication::setActiveWindow(this);
+    }
+    return result;
+  };
   openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
 
   // 1. The text table starts empty (it is filled at step 8).
@@ -194,15 +203,22 @@ QPushButton* TFKolvanoFirmWare::makeHeaderButton(const char* name, int left, pic
 }
 
 void TFKolvanoFirmWare::showProjectLabels() {
+  // Both lines stay inside the frame around them: a longer text ends in "...", and the whole
+  // text is the label's hint.
+  const int width = Shape2->geometry().right() - L_Name_Conf->x() - 4;
+  auto fit = [width](QLabel* label, const QString& text) {
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, width);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    label->adjustSize();
+  };
   if (!ws_.Project_Name.isEmpty()) {
-    L_Name_Conf->setText(T(11));
-    L_Name_Conf_L2->setText(ws_.Project_Name);
+    fit(L_Name_Conf, T(11));
+    fit(L_Name_Conf_L2, ws_.Project_Name);
   } else {
-    L_Name_Conf->setText(T(9));
-    L_Name_Conf_L2->setText(T(10));
+    fit(L_Name_Conf, T(9));
+    fit(L_Name_Conf_L2, T(10));
   }
-  L_Name_Conf->adjustSize();
-  L_Name_Conf_L2->adjustSize();
 }
 
 void TFKolvanoFirmWare::Set_Lang() {

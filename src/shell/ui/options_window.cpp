@@ -122,7 +122,9 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(paren
 
   Version_Check = new VersionCheck(this);
   connect(Version_Check, &VersionCheck::finished, this, [this](bool newer) {
-    checkResult_ = newer ? CheckResult::Newer : CheckResult::NotNewer;
+    checkResult_ = newer                       ? CheckResult::Newer
+                   : Version_Check->answered() ? CheckResult::NotNewer
+                                               : CheckResult::Unreachable;
     showCheckResult();
     Update_CheckBox();
   });
@@ -189,6 +191,10 @@ void TFSoftOptions::showCheckResult() {
     case CheckResult::NotNewer:
       LL_Check_Update->setTextFormat(Qt::PlainText);
       LL_Check_Update->setText(T(315));
+      break;
+    case CheckResult::Unreachable:
+      LL_Check_Update->setTextFormat(Qt::PlainText);
+      LL_Check_Update->setText(T(5016));
       break;
   }
   LL_Check_Update->adjustSize();

@@ -64,7 +64,7 @@ class TFSoftOptions : public DialogFrame {
   bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
-  enum class CheckResult { None, Running, Newer, NotNewer };
+  enum class CheckResult { None, Running, Newer, NotNewer, Unreachable };
   void showPageLabels();
   void showCheckResult();
 

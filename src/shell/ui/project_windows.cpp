@@ -84,17 +84,21 @@ void TFNew_Project::Btn_OKClick() {
   switch (createProject(ws_, name, &reason)) {
     case NewProjectResult::Empty:
       messages().error(T(107));
-      return;
+      break;
     case NewProjectResult::Exists:
       messages().error(T(106));
-      return;
+      break;
     case NewProjectResult::Invalid:
-      messages().error(reason.isEmpty() ? T(105) : T(105) + QStringLiteral("\n\n") + reason);
-      return;
+      // A name the folder rules refuse gets the rules; a folder the system would not create, its reason.
+      messages().error(T(105) + QStringLiteral("\n\n") + (reason.isEmpty() ? T(5014) : reason));
+      break;
     case NewProjectResult::Created:
       accept();
       return;
   }
+  // The name stays for correction.
+  E_New_Proj->setFocus(Qt::OtherFocusReason);
+  E_New_Proj->selectAll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,6 +117,14 @@ TFOpenConf::TFOpenConf(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws
   auto* grid = new QGridLayout(P_Content);
   grid->setContentsMargins(16, 94 - 69, 16, 8);
   grid->addWidget(ListBox1, 0, 0);
+  // Said in the list's place while there is no project to open.
+  L_No_Projects = new QLabel(P_Content);
+  L_No_Projects->setObjectName(QStringLiteral("L_No_Projects"));
+  L_No_Projects->setWordWrap(true);
+  L_No_Projects->setAlignment(Qt::AlignCenter);
+  L_No_Projects->setContentsMargins(16, 16, 16, 16);
+  L_No_Projects->hide();
+  grid->addWidget(L_No_Projects, 0, 0);
   anchorButtonsRight();
   connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { Name_Conf = item->text(); });
   connect(ListBox1, &QListWidget::currentTextChanged, this, [this](const QString& t) { Name_Conf = t; });
@@ -130,6 +142,7 @@ void TFOpenConf::Set_Lang() {
   Btn_OK->setText(T(203));
   Btn_Cancel->setText(T(204));
   ListBox1->setToolTip(T(205));
+  L_No_Projects->setText(T(5015).arg(T(15)));
   Btn_OK->setToolTip(T(206));
   Btn_Cancel->setToolTip(T(207));
 }
@@ -137,6 +150,7 @@ void TFOpenConf::Set_Lang() {
 void TFOpenConf::Load_Existing_Configuration() {
   ListBox1->clear();
   ListBox1->addItems(listProjects(ws_));
+  L_No_Projects->setVisible(ListBox1->count() == 0);
 }
 
 void TFOpenConf::Search_Open_Conf() {

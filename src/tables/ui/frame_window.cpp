@@ -32,6 +32,11 @@ void FrameWindow::Set_Lang() {
 QString FrameWindow::filePath() const { return ws().*config_.file; }
 
 void FrameWindow::FormShow() {
+  if (!columnsFitted_) {
+    // The columns fill the window's first size without a horizontal scroll bar.
+    columnsFitted_ = true;
+    sga->fitColumnsToWidth();
+  }
   sga->commitEditor();
   setLoadReport(config_.read(filePath(), sga->table()));  // empties the table first
   sga->tableReloaded();

@@ -49,6 +49,7 @@ class FrameWindow : public TableWindow {
 
  private:
   Config config_;
+  bool columnsFitted_ = false;
 };
 
 }  // namespace kv

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "shell/workspace.h"
 
@@ -403,6 +404,31 @@ void TableGrid::Table_Header_Auto_Size(int row, int column) {
   setColumnWidth(column, width);
 }
 
+int TableGrid::headerTextWidth(int column) const {
+  const QString header = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) * 2;
+  return QFontMetrics(horizontalHeader()->font()).horizontalAdvance(header) + margin;
+}
+
+void TableGrid::fitColumnsToWidth() {
+  const int available = width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width();
+  int total = 0;
+  for (int c = 0; c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) total += columnWidth(c);
+  while (total > available) {
+    // One pixel at a time from the column with the most room beyond its header text.
+    int best = -1, bestRoom = 0;
+    for (int c = 1; c < model_->columnCount(); ++c) {
+      if (isColumnHidden(c)) continue;
+      const int room = columnWidth(c) - headerTextWidth(c);
+      if (room > bestRoom) best = c, bestRoom = room;
+    }
+    if (best < 0) return;  // every header needs its whole width
+    setColumnWidth(best, columnWidth(best) - 1);
+    --total;
+  }
+}
+
 void TableGrid::keyPressEvent(QKeyEvent* event) {
   if (Table_Enter_Jump(event->key())) {
     event->accept();
@@ -432,6 +458,18 @@ void TableGrid::keyPressEvent(QKeyEvent* event) {
     }
   }
   QTableView::keyPressEvent(event);
+}
+
+void TableGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // The view takes the focus back from a closing editor only when the editor holds the
+  // application's focus. While the window is not the active one (a message box has just closed)
+  // the editor is still the window's focus widget: take it back here too, or the window would
+  // move its focus to the next button once the editor is gone.
+  if (editor && !editor->hasFocus()) {
+    const QWidget* focus = window()->focusWidget();
+    if (focus && (focus == editor || editor->isAncestorOf(focus))) setFocus(Qt::OtherFocusReason);
+  }
+  QTableView::closeEditor(editor, hint);
 }
 
 void TableGrid::onDoubleClicked(const QModelIndex& index) {

@@ -115,6 +115,11 @@ class TableGrid : public QTableView {
   // With the workspace's auto-size on and `row` the header row (0): fits `column` to its
   // widest text.
   void Table_Header_Auto_Size(int row, int column);
+  // Narrows the shown data columns, the widest first and never below what their header texts
+  // need, until all of them fit the grid's width without a horizontal scroll bar.
+  void fitColumnsToWidth();
+  // The width the header text of `column` needs.
+  int headerTextWidth(int column) const;
 
   // A single click in the numbering column selects the whole row.
   void setSelectRowOnNumberClick(bool on) { selectRowOnNumberClick_ = on; }
@@ -130,6 +135,7 @@ class TableGrid : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   void setUp();

@@ -82,21 +82,31 @@ void TableWindow::showEvent(QShowEvent* event) {
 
 void TableWindow::showFailure(TableGrid* grid, const CheckFailure& f) {
   messages().error(f.message);
-  if (grid && f.row >= 0 && f.column >= 1) {
-    grid->setCurrentCell(f.row + 1, f.column);
-    grid->setFocus();
-  }
+  if (grid && f.row >= 0 && f.column >= 1) grid->setCurrentCell(f.row + 1, f.column);
+  backToGrid(grid);
+}
+
+void TableWindow::backToGrid(TableGrid* grid) {
+  if (!grid) grid = currentGrid();
+  if (grid && grid->isVisible()) grid->setFocus(Qt::OtherFocusReason);
 }
 
 void TableWindow::Btn_OKClick() {
   for (TableGrid* g : grids()) g->commitEditor();
-  if (!runChecks() || !confirmRowsLeftOut()) return;
-  if (!load_.complete &&
-      !messages().question(T(1107).arg(QDir::toNativeSeparators(filePath()))))
+  if (!runChecks()) return;  // the check has put the focus on the failing cell
+  if (!confirmRowsLeftOut()) {
+    backToGrid();
     return;
+  }
+  if (!load_.complete &&
+      !messages().question(T(1107).arg(QDir::toNativeSeparators(filePath())))) {
+    backToGrid();
+    return;
+  }
   QString error;
   if (!writeFile(&error)) {
     messages().error(error);
+    backToGrid();
     return;
   }
   load_ = LoadReport{};
@@ -115,8 +125,9 @@ void TableWindow::Btn_DelRowClick() {
   const int row = grid->currentRow();
   if (row < 1 || row > grid->table().rowCount()) return;
   grid->commitEditor();
-  if (!messages().question(T(deleteText_) + QString::number(row))) return;
-  grid->Delete_Table_Row(row);
+  const bool yes = messages().question(T(deleteText_) + QString::number(row));
+  if (yes) grid->Delete_Table_Row(row);
+  backToGrid(grid);
 }
 
 void TableWindow::Btn_InsRowClick() {

@@ -55,6 +55,8 @@ class TableWindow : public DialogFrame {
 
   // Shows a check failure and moves the grid to the failing cell.
   void showFailure(TableGrid* grid, const CheckFailure& f);
+  // After a message: the keyboard goes back to `grid` (the current grid when null).
+  void backToGrid(TableGrid* grid = nullptr);
   void setLoadReport(const LoadReport& report) { load_ = report; }
   // Caption, description and the texts of the six buttons.
   void setFrameTexts();
