@@ -70,7 +70,9 @@ void DialogFrame::resizeEvent(QResizeEvent* e) {
 void DialogFrame::layOut() {
   const int w = width(), h = height();
   P_Title->setGeometry(0, 0, w, kTitleHeight);
-  L_SW_Desc->adjustSize();
+  // The description takes the panel's whole width, so any later text (another language) fits
+  // without being measured again.
+  L_SW_Desc->setGeometry(16, 46, std::max(0, w - 32), L_SW_Desc->sizeHint().height());
   P_Buttons->setGeometry(0, h - kButtonsHeight, w, kButtonsHeight);
   P_Content->setGeometry(0, kTitleHeight, w, std::max(0, h - kTitleHeight - kButtonsHeight));
   if (anchorRight_) {

@@ -37,6 +37,11 @@ bool PictureButton::isHovered() const {
          (!QApplication::activeModalWidget() || QApplication::activeModalWidget() == window());
 }
 
+QRect PictureButton::captionRect() const {
+  const int picRight = 6 + iconSize().width() - 1;
+  return QRect(picRight + 7, 0, width() - picRight - 11, height());
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -59,7 +64,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
   const QRect picRect(6, (height() - pic.height()) / 2, pic.width(), pic.height());
   icon().paint(&p, picRect, Qt::AlignCenter, mode);
   p.setPen(isEnabled() ? QColor(0x40, 0x40, 0x40) : QColor(0xA0, 0xA0, 0xA0));
-  const QRect textRect(picRect.right() + 7, 0, width() - picRect.right() - 11, height());
+  const QRect textRect = captionRect();
   p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
              fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
 }

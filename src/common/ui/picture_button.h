@@ -22,6 +22,8 @@ class PictureButton : public QPushButton {
  public:
   // Under the mouse and not behind a modal window.
   bool isHovered() const;
+  // The room for the caption beside the picture.
+  QRect captionRect() const;
 
  private:
   QColor hover_;

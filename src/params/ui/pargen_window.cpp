@@ -417,7 +417,8 @@ void TFParGen::placeRow(Row& r, int slot, bool enabled) {
       break;
     case RowKind::Button: {
       const bool show = r.widgets[1]->objectName().startsWith(QLatin1String("Btn_Show_"));
-      const int bw = show ? kShowButton : kSmallButton;
+      // The show button grows with its caption in the user's language.
+      const int bw = show ? std::max(kShowButton, r.widgets[1]->sizeHint().width()) : kSmallButton;
       r.widgets[0]->setGeometry(kInputLeft, itop, inputWidth - bw - 4, kInputHeight);
       r.widgets[1]->setGeometry(kInputLeft + inputWidth - bw, itop, bw, kInputHeight);
       break;

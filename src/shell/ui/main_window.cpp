@@ -249,7 +249,8 @@ void TFKolvanoFirmWare::Set_Lang() {
 void TFKolvanoFirmWare::Change_Language() {
   Set_Lang();
   const Windows& w = windows_;
-  LanguageAware* list[] = {w.newProject, w.openConf, w.options, w.boot, w.parGen, w.topics, w.receive, w.send};
+  LanguageAware* list[] = {w.newProject, w.openConf, w.about,   w.options, w.boot,
+                           w.parGen,     w.topics,   w.receive, w.send,    w.topicTemplate};
   for (LanguageAware* l : list)
     if (l) l->Set_Lang();
 }

@@ -101,6 +101,7 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(paren
   LL_Check_Update = new QLabel(TS_Con_Options);
   LL_Check_Update->setObjectName(QStringLiteral("LL_Check_Update"));
   LL_Check_Update->move(40, 120);
+  LL_Check_Update->setWordWrap(true);
   LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   LL_Check_Update->setOpenExternalLinks(false);
   connect(LL_Check_Update, &QLabel::linkActivated, this, [this](const QString& url) { openUrl(url); });
@@ -197,7 +198,9 @@ void TFSoftOptions::showCheckResult() {
       LL_Check_Update->setText(T(5016));
       break;
   }
-  LL_Check_Update->adjustSize();
+  // Within the page, on as many lines as the text needs.
+  constexpr int kResultWidth = 420;
+  LL_Check_Update->resize(kResultWidth, LL_Check_Update->heightForWidth(kResultWidth));
 }
 
 void TFSoftOptions::showEvent(QShowEvent* e) {

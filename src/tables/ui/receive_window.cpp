@@ -10,7 +10,7 @@ TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
                          2600,
                          2647,
                          QSize(876, 337),
-                         {64, 64, 100, 118, 70, 58, 84, 80, 64, 86},
+                         {64, 64, 104, 118, 73, 58, 84, 80, 68, 86},
                          &Workspace::J1939_Rec_Frames_File,
                          readReceiveFile,
                          writeReceiveFile,

@@ -39,7 +39,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(700, 723, pare
   PC_Topic->addTab(TS_Sub, QString());
   //                               Topic Ret QoS Type Dim Pos IP Hex In  Tmpl OnCh OnCMD OnTim Time Mnem
   ACG_Pub = makeGrid(tables_.publish, TS_Pub, "ACG_Pub",
-                     {180, 60, 44, 76, 70, 60, 100, 40, 100, 170, 68, 58, 60, 62, 100});
+                     {180, 60, 44, 76, 70, 60, 100, 40, 100, 170, 68, 58, 60, 68, 100});
   //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
   ACG_Sub = makeGrid(tables_.subscribe, TS_Sub, "ACG_Sub",
                      {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});

@@ -142,7 +142,9 @@ TEST_F(MainWindowTest, NewProjectWindow) {
   QDir().mkpath(dir.file("PROJECTS/Existing"));
   // The window's own OK handling, run as the modal window would.
   QStringList names = {"", "Existing", "EXISTING", "..", "a/b", "x\\y", "Good"};
-  QStringList expected = {T(107), T(106), T(106), T(105), T(105), T(105)};
+  // A refused name is followed by the rules a name must keep.
+  const QString refused = T(105) + "\n\n" + T(5014);
+  QStringList expected = {T(107), T(106), T(106), refused, refused, refused};
   onModal = [&](QDialog* d) {
     EXPECT_EQ(d, newProject);
     newProject->show();

@@ -23,7 +23,13 @@ TEST(ManualUpdateCheck, ShowsTheDownloadLinkOrNoUpdate) {
     int status;
     const char* body;
     bool newer;
-  } cases[] = {{200, "VER. 1.105", true}, {200, "VER. 1.104", false}, {404, "", false}};
+    int text;  // without a newer version
+  } cases[] = {{200, "VER. 1.105", true, 0},
+               {200, "VER. 1.104", false, 315},
+               {200, "", false, 315},
+               // An error status or a page that is no version answer: the server was not reached.
+               {404, "", false, 5016},
+               {200, "<html>Sign in to the network</html>", false, 5016}};
   textTable().build();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -55,7 +61,11 @@ TEST(ManualUpdateCheck, ShowsTheDownloadLinkOrNoUpdate) {
       EXPECT_EQ(urls, QStringList{download});
     } else {
       EXPECT_EQ(win.LL_Check_Update->textFormat(), Qt::PlainText);
-      EXPECT_EQ(win.LL_Check_Update->text(), "No Update Available");
+      EXPECT_EQ(win.LL_Check_Update->text(), T(c.text));
+      // Whole, inside its page.
+      const QLabel* result = win.LL_Check_Update;
+      EXPECT_LE(result->geometry().right(), result->parentWidget()->width());
+      EXPECT_GE(result->height(), result->heightForWidth(result->width()));
     }
     // The next showing starts without a result.
     win.reject();
