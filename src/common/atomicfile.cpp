@@ -1,21 +1,114 @@
 #include "common/atomicfile.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace kv {
 
-bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error) {
-  QSaveFile file(path);
+namespace {
+
+std::filesystem::path fsPath(const QString& p) {
+#ifdef Q_OS_WIN
+  return std::filesystem::path(p.toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(p).toStdString());
+#endif
+}
+
+bool syncToDisk(QFile& f) {
+#ifdef Q_OS_WIN
+  return _commit(f.handle()) == 0;
+#else
+  return ::fsync(f.handle()) == 0;
+#endif
+}
+
+QString systemReason() { return QString::fromLocal8Bit(std::generic_category().message(errno)); }
+
+}  // namespace
+
+QString writeFailure(const QString& path, const QString& reason) {
+  return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+AtomicFileWriter::AtomicFileWriter(QString path) : path_(std::move(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { cancel(); }
+
+void AtomicFileWriter::cancel() {
+  if (!temp_.isEmpty()) QFile::remove(temp_);
+  temp_.clear();
+}
+
+bool AtomicFileWriter::write(const QByteArray& data, QString* error) {
+  cancel();
+  const QFileInfo target(path_);
+  const QString dir = target.absolutePath();
   auto fail = [&](const QString& reason) {
-    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-    file.cancelWriting();
+    if (error) *error = writeFailure(path_, reason);
+    cancel();
     return false;
   };
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  if (file.write(data) != data.size()) return fail(file.errorString());
-  if (!file.commit()) return fail(file.errorString());
+  // A fresh file of our own, never one that already exists (nor a link someone placed there).
+  QFile file;
+  for (int attempt = 0;; ++attempt) {
+    const QString name = QStringLiteral("%1/.%2.%3.tmp")
+                             .arg(dir, target.fileName())
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    file.setFileName(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+      temp_ = name;
+      break;
+    }
+    if (attempt >= 16 || QFileInfo::exists(name) == false) return fail(file.errorString());
+  }
+  // Unbuffered: each write reaches the system at once, so a full disk shows here.
+  qint64 done = 0;
+  while (done < data.size()) {
+    const qint64 n = file.write(data.constData() + done, data.size() - done);
+    if (n <= 0) return fail(file.errorString());
+    done += n;
+  }
+  if (!file.flush()) return fail(file.errorString());
+  if (!syncToDisk(file)) return fail(systemReason());
+  file.close();
+  if (file.error() != QFileDevice::NoError) return fail(file.errorString());
+  // Keep the permissions of the file being replaced (a link's target is none of our business).
+  if (target.exists() && !target.isSymLink()) QFile::setPermissions(temp_, target.permissions());
   return true;
+}
+
+bool AtomicFileWriter::commit(QString* error) {
+  if (temp_.isEmpty()) {
+    if (error) *error = writeFailure(path_, QStringLiteral("nothing was written"));
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(fsPath(temp_), fsPath(path_), ec);
+  if (ec) {
+    if (error) *error = writeFailure(path_, QString::fromLocal8Bit(ec.message()));
+    cancel();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& data, QString* error) {
+  AtomicFileWriter w(path);
+  return w.write(data, error) && w.commit(error);
 }
 
 }  // namespace kv
