@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/path_guard.h"
 #include "common/xml.h"
 #include "common/text_decode.h"
 #include "compiler/compile_text.h"
@@ -143,6 +144,13 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
     if (!v || v->empty()) return true;
     const QString name = qstr(*v);
     const QString path = files.Certificates_Path + u'/' + name;
+    if (isPlainFileName(name) && !files.Project_Path.isEmpty()) {
+      const QString outside = linkOutsideMessage(path, files.Project_Path);
+      if (!outside.isEmpty()) {
+        if (error) *error = outside;
+        return false;
+      }
+    }
     if (!isPlainFileName(name) || !QFileInfo(path).isFile()) {
       *out = areaText(*v);
       return true;

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "common/atomicfile.h"
+#include "common/path_guard.h"
 #include "common/xml.h"
 #include "compiler/compile_text.h"
 
@@ -48,6 +48,17 @@ void ConfigurationCompiler::resetAll() {
 
 bool ConfigurationCompiler::Compile_Project(QString* error) {
   resetAll();
+  // Nothing is read through a link that leads out of the project.
+  if (!files.Project_Path.isEmpty()) {
+    for (const QString* p : {&files.ParGen_File, &files.MQTT_Set_Topic_File, &files.J1939_Rec_Frames_File,
+                             &files.J1939_Send_Frames_File, &files.Certificates_Path}) {
+      const QString outside = linkOutsideMessage(*p, files.Project_Path);
+      if (!outside.isEmpty()) {
+        if (error) *error = outside;
+        return false;
+      }
+    }
+  }
   if (!Compile_Parameters(error)) return false;
   if (!Compile_Topics(error)) return false;
   if (!Compile_Frames(error)) return false;
@@ -70,34 +81,34 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
 bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2,
                       QString* error) {
   const QString binPath = projectPath + QStringLiteral("/bin");
+  const QString path1 = binPath + QStringLiteral("/bank1.bin");
+  const QString path2 = binPath + QStringLiteral("/bank2.bin");
+  // The bin folder and the two files must be the project's own: never a link leading elsewhere.
+  for (const QString& p : {binPath, path1, path2}) {
+    const QString outside = linkOutsideMessage(p, projectPath);
+    if (!outside.isEmpty()) {
+      if (error) *error = outside;
+      return false;
+    }
+  }
   if (!QDir().mkpath(binPath)) {
     if (error) *error = QStringLiteral("Cannot create the folder %1.").arg(QDir::toNativeSeparators(binPath));
     return false;
   }
-  QSaveFile f1(binPath + QStringLiteral("/bank1.bin"));
-  QSaveFile f2(binPath + QStringLiteral("/bank2.bin"));
-  auto fail = [&](QSaveFile& f) {
-    if (error)
-      *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
-    f1.cancelWriting();
-    f2.cancelWriting();
-    return false;
-  };
-  // Both files are written out in full before either replaces its old copy.
-  if (!f1.open(QIODevice::WriteOnly) || f1.write(bank1) != bank1.size()) return fail(f1);
-  if (!f2.open(QIODevice::WriteOnly) || f2.write(bank2) != bank2.size()) return fail(f2);
+  // Both files are written out in full (every write, the flush and the sync checked) before
+  // either replaces its old copy.
+  AtomicFileWriter f1(path1), f2(path2);
+  if (!f1.write(bank1, error) || !f2.write(bank2, error)) return false;
   // Should the second replacement fail after the first succeeded, the old parameter image is put
   // back so that the pair on disk stays consistent.
-  QFile old1(f1.fileName());
+  QFile old1(path1);
   const bool hadOld1 = old1.exists() && old1.open(QIODevice::ReadOnly);
   const QByteArray oldBank1 = hadOld1 ? old1.readAll() : QByteArray();
   old1.close();
-  if (!f1.commit()) return fail(f1);
-  if (!f2.commit()) {
-    const QString reason = f2.errorString();
-    if (hadOld1) writeFileAtomic(f1.fileName(), oldBank1);
-    else QFile::remove(f1.fileName());
-    if (error) *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(f2.fileName()), reason);
+  if (!f1.commit(error)) return false;
+  if (!f2.commit(error)) {
+    if (hadOld1) writeFileAtomic(path1, oldBank1);
+    else QFile::remove(path1);
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include "common/path_guard.h"
 #include "common/atomicfile.h"
 #include "common/intreader.h"
 #include "common/xml.h"
@@ -270,6 +271,10 @@ bool parseParGen(const QByteArray& data, const QString& what, ParamSet& out, QSt
 }
 
 bool readParGen(const QString& path, ParamSet& out, QString* error) {
+  if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
+    if (error) *error = outside;
+    return false;
+  }
   if (!QFileInfo::exists(path)) {
     out = ParamSet();
     return true;
@@ -296,6 +301,10 @@ QByteArray serializeParGen(const ParamSet& in) {
 }
 
 bool writeParGen(const QString& path, const ParamSet& in, QString* error) {
+  if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
+    if (error) *error = outside;
+    return false;
+  }
   return writeFileAtomic(path, serializeParGen(in), error);
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "common/path_guard.h"
 #include "common/xml.h"
 
 namespace kv {
@@ -95,16 +96,21 @@ bool Workspace::Save_Setting(QString* error) const {
   return xml::save(doc, settingsFile(), error, false);
 }
 
-void Workspace::activateProject(const QString& name) {
+QString Workspace::activateProject(const QString& name) {
   // Only a plain folder name can name a project: a settings file naming "../x" activates nothing.
-  if (!name.isEmpty() && isPlainFolderName(name) && QFileInfo(Projects_Path + u'/' + name).isDir()) {
+  // A folder of PROJECTS that is a link leading elsewhere is not used either.
+  QString problem;
+  const QString path = Projects_Path + u'/' + name;
+  if (!name.isEmpty() && isPlainFolderName(name)) problem = linkOutsideMessage(path, Projects_Path);
+  if (!name.isEmpty() && isPlainFolderName(name) && problem.isEmpty() && QFileInfo(path).isDir()) {
     Project_Name = name;
-    Project_Path = Projects_Path + u'/' + name;
+    Project_Path = path;
   } else {
     Project_Name.clear();
     Project_Path.clear();
   }
   Set_Files();
+  return problem;
 }
 
 void Workspace::clearProject() {

@@ -45,8 +45,9 @@ struct Workspace {
   bool Save_Setting(QString* error = nullptr) const;
 
   // Makes `name` the active project when a folder of that name exists in PROJECTS; otherwise no
-  // project is active. Set_Files runs in both cases.
-  void activateProject(const QString& name);
+  // project is active. Set_Files runs in both cases. A folder that is a link leading out of
+  // PROJECTS is not used: the returned sentence names the link and where it points.
+  QString activateProject(const QString& name);
   void clearProject();
 };
 

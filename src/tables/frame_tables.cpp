@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "common/path_guard.h"
 #include "common/atomicfile.h"
 #include "common/intreader.h"
 #include "common/xml.h"
@@ -135,6 +136,10 @@ QByteArray serializeReceiveFile(const Table& t) {
 }
 
 bool writeReceiveFile(const QString& path, const Table& t, QString* error) {
+  if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
+    if (error) *error = outside;
+    return false;
+  }
   return writeFileAtomic(path, serializeReceiveFile(t), error);
 }
 
@@ -176,6 +181,10 @@ QByteArray serializeSendFile(const Table& t) {
 }
 
 bool writeSendFile(const QString& path, const Table& t, QString* error) {
+  if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
+    if (error) *error = outside;
+    return false;
+  }
   return writeFileAtomic(path, serializeSendFile(t), error);
 }
 

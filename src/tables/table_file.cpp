@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include "common/path_guard.h"
 #include "common/xml.h"
 #include "shell/texts.h"
 
@@ -27,6 +28,10 @@ bool sameAscii(const QString& text, const char* value, size_t size) {
 }  // namespace
 
 bool loadTableFile(pugi::xml_document& doc, QByteArray& storage, const QString& path, QString* error) {
+  if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
+    if (error) *error = outside;
+    return false;
+  }
   QFile file(path);
   if (file.open(QIODevice::ReadOnly)) {
     storage = file.readAll();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "common/path_guard.h"
 #include "common/atomicfile.h"
 #include "common/intreader.h"
 #include "common/xml.h"
@@ -132,6 +133,10 @@ QByteArray serializeTopicFile(const TopicTables& t) {
 }
 
 bool writeTopicFile(const QString& path, const TopicTables& t, QString* error) {
+  if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
+    if (error) *error = outside;
+    return false;
+  }
   return writeFileAtomic(path, serializeTopicFile(t), error);
 }
 

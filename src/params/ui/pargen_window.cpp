@@ -21,6 +21,7 @@
 #include "common/atomicfile.h"
 #include "common/intreader.h"
 #include "common/messages.h"
+#include "common/path_guard.h"
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
 #include "shell/build_info.h"
@@ -512,6 +513,7 @@ void TFParGen::setValues(const ParamSet& p) {
 void TFParGen::FormShow() {
   ParamSet p;
   QString error;
+  stamp_ = FileStamp::of(ws_->ParGen_File);
   if (!readParGen(ws_->ParGen_File, p, &error)) {
     // The window keeps the values it held; nothing is laid out again.
     messages().error(error);
@@ -566,6 +568,10 @@ void TFParGen::Btn_OKClick() {
     messages().error(T(18));
     return;
   }
+  // Someone else changed the file since the window read it: asked before it is overwritten.
+  if (stamp_.changedOnDisk(ws_->ParGen_File) &&
+      !messages().question(T(1109).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
+    return;
   QString error;
   if (!writeParGen(ws_->ParGen_File, values(), &error)) {
     messages().error(error);
@@ -613,6 +619,10 @@ void TFParGen::Btn_OnCertificate(QToolButton* button) {
     return;
   }
   const QString folder = ws_->Project_Path + QStringLiteral("/Certificates");
+  if (const QString outside = linkOutsideMessage(folder, ws_->Project_Path); !outside.isEmpty()) {
+    messages().error(outside);
+    return;
+  }
   if (!QDir().mkpath(folder)) {
     messages().error(T(kTextCertificateFolderFailed) + QStringLiteral("\n") + QDir::toNativeSeparators(folder));
     return;
@@ -632,10 +642,11 @@ void TFParGen::Btn_OnCertificate(QToolButton* button) {
 #endif
   // Picked from the folder itself: taken as it is, nothing to copy.
   const bool sameFile =
-      targetInfo.exists() &&
+      targetInfo.exists() && !targetInfo.isSymLink() &&
       QFileInfo(chosen).canonicalFilePath().compare(targetInfo.canonicalFilePath(), pathCase) == 0;
   if (!sameFile) {
-    if (targetInfo.exists() && !messages().question(kOverwriteQuestion)) return;
+    // The copy replaces a link of that name; it never writes through it.
+    if ((targetInfo.exists() || targetInfo.isSymLink()) && !messages().question(kOverwriteQuestion)) return;
     QFile source(chosen);
     QString error;
     if (!source.open(QIODevice::ReadOnly)) {

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "common/messages.h"
+#include "common/path_guard.h"
 #include "common/ui/look.h"
 #include "common/ui/picture_button.h"
 #include "common/ui/pictures.h"
@@ -173,7 +174,8 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   if (!Load_Language(ws_, textTable(), &languageProblem))
     startupProblems_ << languageProblem + QStringLiteral("\n\nThe program goes on in English.");
   // 9. The active project.
-  ws_.activateProject(ws_.Project_Name);
+  const QString projectProblem = ws_.activateProject(ws_.Project_Name);
+  if (!projectProblem.isEmpty()) startupProblems_ << projectProblem;
   // 11. Texts of the window, 12. step files.
   Set_Lang();
   ws_.Set_Files();
@@ -308,7 +310,14 @@ void TFKolvanoFirmWare::Create_New_Project() {
 void TFKolvanoFirmWare::Open_Project() {
   if (!windows_.openConf || execModal(windows_.openConf) != QDialog::Accepted) return;
   const QString name = windows_.openConf->Name_Conf;
+  // A project folder that is a link leading out of PROJECTS is not opened; the active project
+  // stays as it was.
   if (!name.isEmpty()) {
+    const QString outside = linkOutsideMessage(ws_.Projects_Path + u'/' + name, ws_.Projects_Path);
+    if (!outside.isEmpty()) {
+      messages().error(outside);
+      return;
+    }
     ws_.Project_Name = name;
     ws_.Project_Path = ws_.Projects_Path + u'/' + name;
   } else {
