@@ -32,15 +32,34 @@ class Client {
     return askRaw(port, encode(p), waitMs);
   }
   std::optional<Packet> askRaw(quint16 port, const QByteArray& datagram, int waitMs = 500) {
+    const quint16 sequence = getU16(datagram, 4);
     socket_.writeDatagram(datagram, to_, port);
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < waitMs) {
       if (!socket_.hasPendingDatagrams() && !socket_.waitForReadyRead(int(waitMs - t.elapsed()))) continue;
       const auto reply = decode(socket_.receiveDatagram().data());
-      if (reply && reply->sequence == sequence_) return reply;
+      if (reply && reply->sequence == sequence) return reply;
     }
     return std::nullopt;
+  }
+  // The datagram of a request with the next sequence number, not sent.
+  QByteArray next(quint8 command, quint32 address, const QByteArray& payload) {
+    Packet p;
+    p.command = command;
+    p.sequence = ++sequence_;
+    p.address = address;
+    p.payload = payload;
+    return encode(p);
+  }
+  // The datagram of a request with an earlier sequence number.
+  QByteArray earlier(quint8 command, quint32 address, const QByteArray& payload, quint16 back) {
+    Packet p;
+    p.command = command;
+    p.sequence = quint16(sequence_ - back);
+    p.address = address;
+    p.payload = payload;
+    return encode(p);
   }
   quint8 status(quint16 port, quint8 command, quint32 address = 0, const QByteArray& payload = {}) {
     const auto r = ask(port, command, address, payload);
@@ -131,6 +150,42 @@ TEST(ConverterSim, BehavesLikeTheBootLoader) {
   EXPECT_EQ(c.status(boot, GoToApp), Ok);
   EXPECT_FALSE(c.ask(boot, Hello, 0, {}, 150));
   EXPECT_EQ(test::readFile(dump), data + QByteArray(3072, char(0xFF)));
+}
+
+TEST(ConverterSim, ARepeatedRequestIsAnsweredFromTheCacheAndALateOneUndoesNothing) {
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start({"--address", "127.78.0.4", "--boot-delay", "0", "--start-in-boot-loader"}));
+  Client c("127.78.0.4"), other("127.78.0.4");
+  const quint16 boot = 2008, read = 2007;
+  ASSERT_EQ(c.status(boot, Unlock, 0x07800, u16s({0x5A3, 0x1C7, 0xE69})), Ok);
+
+  const QByteArray erase = c.next(Erase, 0x80000, u32(0x800));
+  ASSERT_EQ(c.askRaw(boot, erase)->status, Ok);
+  const QByteArray data = test::imageBytes(1024, 9);
+  ASSERT_EQ(c.status(boot, Write, 0x80000, data), Ok);
+  // The ERASE arrives again, late: the same reply comes back and the chunk stays.
+  const auto again = c.askRaw(boot, erase);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, Ok);
+  // An older request that is no longer expected is not executed at all.
+  EXPECT_FALSE(c.askRaw(boot, c.earlier(Erase, 0x80000, u32(0x800), 5), 150));
+  // Another updater (another port) cannot change the memory while this one holds the unlock.
+  EXPECT_EQ(other.status(boot, Erase, 0x80000, u32(0x800)), Locked);
+
+  // CHECK: the CRC-32 of a range, compared with the expected one.
+  auto check = [&](quint32 crc) {
+    QByteArray p = u32(1024);
+    putU32(p, crc);
+    return c.ask(read, Check, 0x80000, p);
+  };
+  const auto good = check(crc32(data));
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->status, Ok);
+  EXPECT_EQ(getU32(good->payload, 0), crc32(data));
+  const auto bad = check(crc32(data) ^ 1);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->status, VerifyFailed);
+  EXPECT_EQ(getU32(bad->payload, 0), crc32(data));
 }
 
 TEST(ConverterSim, LosesAndDelaysTheShareAskedFor) {

@@ -66,14 +66,14 @@ class EndToEnd : public ::testing::Test {
             "--dump", QStringLiteral("0x8000:%1:%2").arg(kFirmwareSize).arg(dumpFile("firmware.out"))};
   }
 
-  // Runs the update window's command for `address` with `option` and read-back on.
-  qint64 update(int option, const char* address = "127.0.0.1") {
+  // Runs the update window's command for `address` with `option` and read-back on (or off).
+  qint64 update(int option, const char* address = "127.0.0.1", bool readBack = true) {
     TFBoot w;
     w.show();
     const QStringList octets = QString::fromLatin1(address).split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i) w.E_IP[i]->setText(octets[i]);
     w.CB_Update_Options->setCurrentIndex(option);
-    w.CB_Update_Option_Read_Back->setChecked(true);
+    w.CB_Update_Option_Read_Back->setChecked(readBack);
     QElapsedTimer t;
     t.start();
     w.Btn_UpdateClick();
@@ -140,6 +140,43 @@ TEST_F(EndToEnd, TheWindowTellsWhyTheUpdaterFailed) {
                                        "the protection values are wrong")));
   // Nothing was written.
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), QByteArray(kFirmwareSize, char(0xFF)));
+}
+
+// Without Read Back every image is still verified on the converter: one that acknowledged a
+// WRITE it did not store, or one that executed a late copy of an ERASE after later WRITEs, ends
+// in a failure that says so, never in "complete". A converter that answers a late copy from its
+// cache completes with every image intact.
+TEST_F(EndToEnd, WithoutReadBackEveryImageIsStillVerified) {
+  const struct {
+    const char* name;
+    const char* address;
+    QStringList simArgs;
+    const char* says;  // empty: the update completes
+  } cases[] = {
+      {"dropped write", "127.0.0.5", {"--ignore-write", "0x80400"},
+       "Operation 3: verify: the converter's memory at 0x80000..0x"},
+      {"late erase executed again", "127.0.0.6", {"--execute-repeats", "--replay-erase-after", "3"},
+       "Operation 1: verify: the converter's memory at 0x08000..0x"},
+      {"late erase answered from the cache", "127.0.0.7", {"--replay-erase-after", "3"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    box_.messages.clear();
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.start(simArgs(c.address) + c.simArgs));
+    update(FirmwareAndConfiguration, c.address, /*readBack=*/false);
+    sim.stop();
+    ASSERT_EQ(box_.messages.shown.size(), 1);
+    if (*c.says) {
+      EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Error);
+      EXPECT_TRUE(box_.messages.shown[0].text.contains(QString::fromUtf8(c.says))) << box_.messages.shown[0].text.toStdString();
+      EXPECT_NE(lastRun_.exitCode, 0);
+    } else {
+      EXPECT_EQ(box_.messages.texts(), QStringList{T(1043)}) << lastRun_.output.toStdString();
+      EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);
+      EXPECT_EQ(test::readFile(dumpFile("bank2.out")), bank2_);
+    }
+  }
 }
 
 // The user's way: the main window's update step compiles the project and opens the update

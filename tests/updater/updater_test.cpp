@@ -1,7 +1,10 @@
 // The device updater on its own: a job it must refuse before sending anything, and converters
 // that never answer, answer wrongly or stop half-way. Every run ends with a non-zero exit code
 // and a line saying what failed.
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QDir>
 #include <QProcess>
@@ -174,6 +177,65 @@ TEST_F(Updater, ConverterFaultsEndTheRunWithTheReason) {
     EXPECT_TRUE(last.startsWith(QStringLiteral("FAILED: "))) << r.output.toStdString();
     EXPECT_TRUE(last.contains(QString::fromUtf8(c.says))) << r.output.toStdString();
   }
+}
+
+// Nine runs side by side, each against its own converter losing 30 % of the datagrams each way
+// (fixed seeds): every one completes, and the converter holds every image.
+TEST_F(Updater, CompletesWithAThirdOfThePacketsLost) {
+  constexpr int kRuns = 9;
+  struct Lane {
+    test::TempDir folder;
+    SimProcess sim;
+    QProcess updater;
+  };
+  std::vector<std::unique_ptr<Lane>> lanes;
+  const QByteArray firmware = test::readFile(ws_.file(QStringLiteral("MASTER/Sim52807.sim")));
+  for (int i = 0; i < kRuns; ++i) {
+    auto lane = std::make_unique<Lane>();
+    const QString address = QStringLiteral("127.77.3.%1").arg(i + 1);
+    ASSERT_TRUE(lane->sim.start({"--address", address, "--drop", "0.3", "--seed", QString::number(100 + i),
+                                 "--dump", "0x8000:40000:" + lane->folder.file(QStringLiteral("firmware.out")),
+                                 "--dump", "0x80000:33000:" + lane->folder.file(QStringLiteral("bank2.out"))}));
+    test::installUpdater(lane->folder.path());
+    const QByteArray xml = updateJobXml({address.split(QLatin1Char('.')), FirmwareAndConfiguration, false,
+                                         ws_.path(), project_});
+    test::writeFile(lane->folder.file(QStringLiteral("Ethernet_Update.xml")), xml);
+    lane->updater.setProcessChannelMode(QProcess::MergedChannels);
+    lane->updater.start(lane->folder.file(QStringLiteral("Ethernet_Update")), {});
+    lanes.push_back(std::move(lane));
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    SCOPED_TRACE(testing::Message() << "seed " << 100 + i);
+    Lane& l = *lanes[size_t(i)];
+    // The updater keeps its own time limit (140 s); this one only catches a hang.
+    ASSERT_TRUE(l.updater.waitForFinished(160000));
+    const QString output = QString::fromUtf8(l.updater.readAll());
+    EXPECT_EQ(l.updater.exitCode(), 0) << output.toStdString();
+    l.sim.stop();
+    EXPECT_EQ(test::readFile(l.folder.file(QStringLiteral("firmware.out"))), firmware);
+    EXPECT_EQ(test::readFile(l.folder.file(QStringLiteral("bank2.out"))), test::readFile(project_ + QStringLiteral("/bin/bank2.bin")));
+  }
+}
+
+// The converter's identification is shown as one line of plain text, whatever it holds.
+TEST_F(Updater, ShowsTheConvertersTextAsOnePlainLine) {
+  SimProcess sim;
+  const QString hello = QStringLiteral("<h1>Big</h1>\nUpdate complete\r\n<img src=\"http://127.0.0.1/x\">\x1b[2J") +
+                        QString(100, QLatin1Char('z'));
+  ASSERT_TRUE(sim.start({"--address", "127.77.4.1", "--hello", hello}));
+  writeJob({"127", "77", "4", "1"});
+  const Run r = run();
+  ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
+  const QStringList lines = r.output.trimmed().split(QLatin1Char('\n'));
+  const auto boot = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("Boot loader: ")); });
+  ASSERT_NE(boot, lines.end());
+  const QString shown = boot->mid(13);
+  EXPECT_LE(shown.size(), 64);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("<h1>Big</h1> Update complete <img"))) << shown.toStdString();
+  for (QChar ch : shown) EXPECT_TRUE(ch.isPrint()) << int(ch.unicode());
+  // Only the last line says the update is complete.
+  for (int i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(lines[i].startsWith(QStringLiteral("Update complete"))) << i;
+  EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Update complete")));
 }
 
 }  // namespace

@@ -57,8 +57,15 @@ int main(int argc, char** argv) {
   const QCommandLineOption corrupt("corrupt-reads", "Return wrong data to every read.");
   const QCommandLineOption dump("dump", "Write a memory range to a file: start:length:file (repeatable).", "start:length:file");
   const QCommandLineOption verbose("verbose", "Print every request.");
+  const QCommandLineOption executeRepeats("execute-repeats",
+                                          "Fault: keep no reply cache and execute a repeated request again.");
+  const QCommandLineOption ignoreWrite("ignore-write", "Fault: acknowledge the WRITE at this address without storing it.",
+                                       "address");
+  const QCommandLineOption replayErase("replay-erase-after",
+                                       "Fault: the last ERASE arrives once more after this many WRITEs.", "n");
+  const QCommandLineOption hello("hello", "The boot loader's identification text.", "text", "GW52807 BOOT 1.0");
   cli.addOptions({address, appPort, bootPort, readPort, protections, drop, delayShare, delayMs, seed, bootDelay,
-                  inBoot, stopAfter, corrupt, dump, verbose});
+                  inBoot, stopAfter, corrupt, dump, verbose, executeRepeats, ignoreWrite, replayErase, hello});
   cli.process(app);
 
   kv::sim::Options o;
@@ -98,6 +105,18 @@ int main(int argc, char** argv) {
   }
   o.corruptReads = cli.isSet(corrupt);
   o.verbose = cli.isSet(verbose);
+  o.executeRepeats = cli.isSet(executeRepeats);
+  if (cli.isSet(ignoreWrite)) {
+    const auto v = number(cli.value(ignoreWrite), 0, kv::proto::kMemorySize - 1);
+    if (!v) return fail(QStringLiteral("--ignore-write takes an address inside the 1 MiB memory"));
+    o.ignoreWriteAt = *v;
+  }
+  if (cli.isSet(replayErase)) {
+    const auto v = number(cli.value(replayErase), 1, 0x7FFFFFFF);
+    if (!v) return fail(QStringLiteral("--replay-erase-after takes a whole number from 1"));
+    o.replayEraseAfter = int(*v);
+  }
+  o.hello = cli.value(hello).toUtf8().left(kv::proto::kMaxPayload);
   for (const QString& dumpArg : cli.values(dump)) {
     const int first = int(dumpArg.indexOf(QLatin1Char(':'))), second = int(dumpArg.indexOf(QLatin1Char(':'), first + 1));
     const auto start = number(dumpArg.left(first), 0, kv::proto::kMemorySize - 1);

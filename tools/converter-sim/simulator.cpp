@@ -18,6 +18,11 @@ bool within(Region r, quint32 start, quint32 length) {
   return quint64(start) >= r.start && quint64(start) + length <= r.end;
 }
 // The protection values occupy the first six bytes of the system area; nothing overwrites them.
+bool overlaps(Region r, quint32 start, quint32 length) {
+  return quint64(start) < r.end && quint64(start) + length > r.start;
+}
+// Where the boot loader keeps the firmware's start signature (13 bytes).
+constexpr quint32 kCssAddress = 0x07A00;
 bool inFreeSystemArea(quint32 start, quint32 length, quint32 protectionAddress) {
   if (!within(kSystemArea, start, length)) return false;
   return quint64(start) >= protectionAddress + 6 || quint64(start) + length <= protectionAddress;
@@ -67,22 +72,72 @@ void Simulator::receive(QUdpSocket* socket, int port) {
   while (socket->hasPendingDatagrams()) {
     const QNetworkDatagram d = socket->receiveDatagram();
     if (chance(o_.drop)) continue;  // lost on the way in
-    const auto req = decode(d.data());
-    if (!req || (req->command & kReplyFlag)) continue;
-    if (o_.stopAfter >= 0 && requests_ >= o_.stopAfter) continue;  // the converter went silent
-    ++requests_;
-    bool answer = true;
-    Packet rep = handle(port, *req, &answer);
-    if (o_.verbose)
-      std::printf("%s %s at 0x%05X: %s\n", answer ? "answer" : "ignore", qPrintable(commandName(req->command)),
-                  req->address, qPrintable(statusText(rep.status)));
-    if (!answer) continue;
-    rep.command = req->command | kReplyFlag;
-    rep.sequence = req->sequence;
-    rep.address = req->address;
-    reply(socket, d.senderAddress(), quint16(d.senderPort()), rep);
+    process(socket, port, d.data(), d.senderAddress(), quint16(d.senderPort()));
   }
   std::fflush(stdout);
+}
+
+bool Simulator::newerThanLast(quint16 sequence) const {
+  const quint16 ahead = quint16(sequence - lastSequence_);
+  return ahead != 0 && ahead < 0x8000;
+}
+
+void Simulator::process(QUdpSocket* socket, int port, const QByteArray& datagram, const QHostAddress& from,
+                        quint16 fromPort) {
+  const auto req = decode(datagram);
+  if (!req || (req->command & kReplyFlag)) return;
+  if (o_.stopAfter >= 0 && requests_ >= o_.stopAfter) return;  // the converter went silent
+  ++requests_;
+  // A repeated request is answered from the cache and never executed twice.
+  if (!o_.executeRepeats) {
+    for (const Cached& c : cache_) {
+      if (c.port == port && c.fromPort == fromPort && c.from == from && c.request == datagram) {
+        if (o_.verbose) std::printf("repeat %s at 0x%05X: answered from the cache\n",
+                                    qPrintable(commandName(req->command)), req->address);
+        reply(socket, from, fromPort, *decode(c.reply));
+        return;
+      }
+    }
+  }
+  const bool changesMemory = port == o_.bootPort && (req->command == Erase || req->command == Write ||
+                                                     req->command == WriteCss || req->command == WriteInternal);
+  bool answer = true;
+  Packet rep;
+  if (changesMemory && mode_ == Mode::BootLoader && unlocked_ && (from != owner_ || fromPort != ownerPort_) &&
+      !o_.executeRepeats) {
+    rep.status = Locked;  // unlocked for another updater (or an earlier run of this one)
+  } else if (changesMemory && mode_ == Mode::BootLoader && unlocked_ && !o_.executeRepeats &&
+             !newerThanLast(req->sequence)) {
+    answer = false;  // a late copy of an older request: it must not undo later work
+  } else {
+    rep = handle(port, *req, &answer);
+    if (changesMemory && rep.status == Ok) lastSequence_ = req->sequence;
+    if (req->command == Unlock && rep.status == Ok) {
+      owner_ = from;
+      ownerPort_ = fromPort;
+      lastSequence_ = req->sequence;
+    }
+  }
+  if (o_.verbose)
+    std::printf("%s %s at 0x%05X: %s\n", answer ? "answer" : "ignore", qPrintable(commandName(req->command)),
+                req->address, qPrintable(statusText(rep.status)));
+  if (!answer) return;
+  rep.command = req->command | kReplyFlag;
+  rep.sequence = req->sequence;
+  rep.address = req->address;
+  cache_.push_back({from, fromPort, quint16(port), datagram, encode(rep)});
+  if (cache_.size() > 64) cache_.pop_front();
+  reply(socket, from, fromPort, rep);
+
+  // The replay fault: the last ERASE arrives once more, late, after some WRITEs.
+  if (req->command == Erase && rep.status == Ok && o_.replayEraseAfter >= 0 && !replay_.done)
+    replay_ = {socket, datagram, from, fromPort, 0, false};
+  if (req->command == Write && rep.status == Ok && replay_.socket && !replay_.done &&
+      ++replay_.writesSince >= o_.replayEraseAfter) {
+    replay_.done = true;
+    if (o_.verbose) std::printf("the last ERASE arrives again\n");
+    process(replay_.socket, o_.bootPort, replay_.datagram, replay_.from, replay_.fromPort);
+  }
 }
 
 void Simulator::reply(QUdpSocket* socket, const QHostAddress& to, quint16 port, const Packet& p) {
@@ -137,6 +192,19 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
   }
 
   if (port == o_.readPort) {
+    if (req.command == Check) {
+      // The CRC-32 of a range, compared with the one the updater expects. A match that covers
+      // a configuration image from its start marks that image as verified.
+      if (pl.size() != 8) return status(BadRequest);
+      const quint32 length = getU32(pl, 0);
+      if (length == 0 || !within({0, kMemorySize}, req.address, length)) return status(OutOfRange);
+      const quint32 crc = crc32(memory_.mid(int(req.address), int(length)));
+      putU32(rep.payload, crc);
+      if (crc != getU32(pl, 4)) return status(VerifyFailed);
+      if (req.address == kParameterArea.start) parameterVerified_ = true;
+      if (req.address == kDataArea.start) dataVerified_ = true;
+      return status(Ok);
+    }
     if (req.command != Read) return status(UnknownCommand);
     if (pl.size() != 2) return status(BadRequest);
     const quint16 n = getU16(pl, 0);
@@ -148,7 +216,7 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
 
   switch (req.command) {
     case Hello:
-      rep.payload = memory_.left(16);
+      rep.payload = o_.hello;
       return status(Ok);
     case GoToBoot:
       return status(Ok);
@@ -157,7 +225,10 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
       unlocked_ = false;
       QString error;
       if (!writeDumps(&error)) std::fprintf(stderr, "converter-sim: %s\n", qPrintable(error));
-      std::printf("application started\n");
+      // The application takes the new configuration only when both of its images were verified
+      // since they were last changed; otherwise it keeps running without it.
+      std::printf("application started, configuration %s\n",
+                  parameterVerified_ && dataVerified_ ? "verified" : "not verified");
       return status(Ok);
     }
     case Unlock: {
@@ -180,12 +251,24 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
       const quint32 length = getU32(pl, 0);
       if (req.address % kSectorSize || length % kSectorSize || length == 0 || !inWritableArea(req.address, length))
         return status(OutOfRange);
+      // The old start signature goes before any of the firmware does, so a power loss during the
+      // update never starts a half-written firmware.
+      if (overlaps(kFirmwareArea, req.address, length))
+        memory_.replace(int(kCssAddress), 13, QByteArray(13, char(0xFF)));
+      if (overlaps(kParameterArea, req.address, length)) parameterVerified_ = false;
+      if (overlaps(kDataArea, req.address, length)) dataVerified_ = false;
       memory_.replace(int(req.address), int(length), QByteArray(int(length), char(0xFF)));
       return status(Ok);
     }
     case Write:
       if (pl.isEmpty()) return status(BadRequest);
       if (!inWritableArea(req.address, quint32(pl.size()))) return status(OutOfRange);
+      if (overlaps(kParameterArea, req.address, quint32(pl.size()))) parameterVerified_ = false;
+      if (overlaps(kDataArea, req.address, quint32(pl.size()))) dataVerified_ = false;
+      if (o_.ignoreWriteAt && *o_.ignoreWriteAt == req.address) {
+        o_.ignoreWriteAt.reset();  // acknowledged, but the bytes never reach the memory
+        return status(Ok);
+      }
       return status(write(req.address, pl, true));
     case WriteCss: {
       if (pl.size() != 13) return status(BadRequest);

@@ -2,6 +2,8 @@
 // A simulated converter for the device updater: the application and boot loader ports of the
 // update protocol over a 1 MiB memory map, with packets dropped or delayed on request.
 #include <array>
+#include <deque>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -28,6 +30,11 @@ struct Options {
   bool startInBootLoader = false;
   int stopAfter = -1;      // answer no more after this many requests (-1: never stop)
   bool corruptReads = false;
+  // Faults of a converter that does not keep to the protocol, for the updater's tests:
+  bool executeRepeats = false;            // no reply cache: a repeated request is executed again
+  std::optional<quint32> ignoreWriteAt;   // a WRITE at this address is acknowledged, not stored
+  int replayEraseAfter = -1;              // the last ERASE arrives once more after this many WRITEs
+  QByteArray hello = "GW52807 BOOT 1.0";  // the boot loader's identification text
   bool verbose = false;
   struct Dump {
     quint32 start, length;
@@ -49,6 +56,8 @@ class Simulator : public QObject {
  private:
   enum class Mode { Application, Restarting, BootLoader };
   void receive(QUdpSocket* socket, int port);
+  void process(QUdpSocket* socket, int port, const QByteArray& datagram, const QHostAddress& from, quint16 fromPort);
+  bool newerThanLast(quint16 sequence) const;
   proto::Packet handle(int port, const proto::Packet& req, bool* answer);
   quint8 write(quint32 address, const QByteArray& data, bool flash);
   void reply(QUdpSocket* socket, const QHostAddress& to, quint16 port, const proto::Packet& p);
@@ -58,6 +67,29 @@ class Simulator : public QObject {
   QByteArray memory_;
   Mode mode_;
   bool unlocked_ = false;
+  // The updater that unlocked the boot loader (its address and port): only its requests change
+  // memory, and only in the order of their sequence numbers.
+  QHostAddress owner_;
+  quint16 ownerPort_ = 0;
+  quint16 lastSequence_ = 0;
+  // The last replies, to answer a repeated request without executing it again.
+  struct Cached {
+    QHostAddress from;
+    quint16 fromPort, port;
+    QByteArray request, reply;
+  };
+  std::deque<Cached> cache_;
+  // Whether the parameter and data images hold verified content since their last change.
+  bool parameterVerified_ = false, dataVerified_ = false;
+  // The last ERASE as it arrived, for the replay fault.
+  struct Replay {
+    QUdpSocket* socket = nullptr;
+    QByteArray datagram;
+    QHostAddress from;
+    quint16 fromPort = 0;
+    int writesSince = 0;
+    bool done = false;
+  } replay_;
   int requests_ = 0;
   QUdpSocket *app_ = nullptr, *boot_ = nullptr, *read_ = nullptr;
   std::mt19937 rng_;

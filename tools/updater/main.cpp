@@ -44,6 +44,9 @@ class ProgressWindow : public QWidget {
     operation_ = new QLabel(this);
     phase_ = new QLabel(this);
     phase_->setWordWrap(true);
+    // What the converter says is shown as it is, never interpreted as rich text.
+    operation_->setTextFormat(Qt::PlainText);
+    phase_->setTextFormat(Qt::PlainText);
     bar_ = new QProgressBar(this);
     layout->addWidget(operation_);
     layout->addWidget(phase_);

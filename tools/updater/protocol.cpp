@@ -81,8 +81,21 @@ QString commandName(quint8 command) {
     case WriteCss: return QStringLiteral("WRITE_CSS");
     case WriteInternal: return QStringLiteral("WRITE_INTERNAL");
     case GoToApp: return QStringLiteral("GOTO_APP");
+    case Check: return QStringLiteral("CHECK");
   }
   return QStringLiteral("command 0x%1").arg(command, 2, 16, QLatin1Char('0'));
+}
+
+QString plainText(const QByteArray& bytes, int limit) {
+  QString out;
+  for (const QChar c : QString::fromUtf8(bytes)) {
+    if (out.size() >= limit) break;
+    const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
+                           c == QChar::ParagraphSeparator;
+    if (lineBreak) out += u' ';
+    else if (c.isPrint() && !c.isSurrogate()) out += c;
+  }
+  return out.simplified();
 }
 
 QString statusText(quint8 status) {

@@ -19,6 +19,7 @@ enum Command : quint8 {
   WriteCss = 0x07,       // boot port: the code start signature of an image
   WriteInternal = 0x08,  // boot port: internal data
   GoToApp = 0x09,        // boot port: start the application
+  Check = 0x0A,          // read port: CRC-32 of a range, compared with the one expected
 };
 constexpr quint8 kReplyFlag = 0x80;
 
@@ -50,6 +51,9 @@ QByteArray encode(const Packet& p);
 std::optional<Packet> decode(const QByteArray& datagram);
 
 QString commandName(quint8 command);
+// Text from the converter (its identification) as one line of plain text: printable characters
+// only, line breaks and other controls as blanks, at most `limit` characters.
+QString plainText(const QByteArray& bytes, int limit = 64);
 QString statusText(quint8 status);
 
 quint16 crc16(const QByteArray& data);   // CRC-16/CCITT-FALSE

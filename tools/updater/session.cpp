@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -99,18 +100,24 @@ void Session::enterBootLoader(const JobOperation& op) {
   const Target app{op.address, job_.applicationPort}, boot{op.address, op.port};
   say(QStringLiteral("Switching the converter at %1 to its boot loader").arg(op.addressText));
   // The application acknowledges and restarts; a converter already in its boot loader does not
-  // answer here, so no answer is no failure.
-  try {
-    expectOk(request(app, GoToBoot, 0, {}, {100, 200, 400}), app, 0);
-  } catch (const Failure&) {
-  }
-  // The boot loader answers once the restart is over.
+  // answer there, so no answer is no failure. GOTO_BOOT is sent again with each HELLO until the
+  // application has answered once, so a lost request does not leave the converter where it was.
   const qint64 until = nowMs() + timing_.bootSwitchMs;
+  bool restarting = false;
   for (;;) {
+    if (!restarting) {
+      try {
+        expectOk(request(app, GoToBoot, 0, {}, {100}), app, 0);
+        restarting = true;
+      } catch (const Failure&) {
+      }
+    }
+    // The boot loader answers once the restart is over.
     try {
       const Packet hello = request(boot, Hello, 0, {}, {200});
       expectOk(hello, boot, 0);
-      say(QStringLiteral("Boot loader: %1").arg(QString::fromUtf8(hello.payload)));
+      // The converter's own words, shown as one line of plain text only.
+      say(QStringLiteral("Boot loader: %1").arg(plainText(hello.payload)));
       break;
     } catch (const Failure&) {
       if (nowMs() >= until)
@@ -150,7 +157,7 @@ void Session::runOperation(const JobOperation& op) {
   say(QStringLiteral("Erasing %1..%2").arg(hex(eraseStart), hex(eraseEnd - 1)));
   QByteArray length;
   putU32(length, eraseEnd - eraseStart);
-  expectOk(request(boot, Erase, eraseStart, length, {500, 1000, 2000, 2000}), boot, eraseStart);
+  expectOk(request(boot, Erase, eraseStart, length), boot, eraseStart);
 
   const QString writing = QStringLiteral("Writing %1 (%2 bytes) at %3").arg(name).arg(size).arg(hex(op.start));
   say(writing, 0, size);
@@ -163,6 +170,29 @@ void Session::runOperation(const JobOperation& op) {
       lastTenth = tenth;
       say(QStringLiteral("%1: %2%").arg(writing).arg(tenth * 10), at + chunk.size(), size);
     }
+  }
+
+  // Every image is verified on the converter: it computes the CRC-32 of the range it holds and
+  // compares it with the image's.
+  {
+    const QString verifying = QStringLiteral("Verifying %1 (CRC-32)").arg(name);
+    say(verifying, 0, size);
+    const quint32 expected = crc32(op.image);
+    QByteArray check;
+    putU32(check, size);
+    putU32(check, expected);
+    const Packet reply = request(read, Check, op.start, check);
+    if (reply.status == VerifyFailed && reply.payload.size() == 4)
+      throw Failure{QStringLiteral("verify: the converter's memory at %1..%2 does not hold %3 "
+                                   "(CRC-32 0x%4, the image has 0x%5)")
+                        .arg(hex(op.start), hex(op.start + size - 1), name)
+                        .arg(getU32(reply.payload, 0), 8, 16, QLatin1Char('0'))
+                        .arg(expected, 8, 16, QLatin1Char('0'))};
+    expectOk(reply, read, op.start);
+    if (reply.payload.size() != 4 || getU32(reply.payload, 0) != expected)
+      throw Failure{QStringLiteral("verify: the converter at %1 port %2 gave no valid CRC-32 for %3")
+                        .arg(formatAddress(read.address)).arg(read.port).arg(name)};
+    say(QStringLiteral("%1: verified").arg(verifying), size, size);
   }
 
   if (op.readBack) {
@@ -207,6 +237,8 @@ void Session::runOperation(const JobOperation& op) {
 
 bool Session::run(QString* error) {
   startMs_ = nowMs();
+  // A new run starts at a random sequence number, so nothing of an earlier run is taken for it.
+  sequence_ = quint16(QRandomGenerator::global()->generate());
   socket_ = std::make_unique<QUdpSocket>();
   if (!socket_->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
     if (error) *error = QStringLiteral("cannot open a UDP socket: %1").arg(socket_->errorString());

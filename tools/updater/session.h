@@ -15,10 +15,10 @@ class QUdpSocket;
 namespace kv::updater {
 
 struct SessionTiming {
-  // A request is tried this many times; the first wait follows the converter's measured round
+  // Every request, ERASE included, is tried this many times; the first wait follows the converter's measured round
   // trip (four times the smoothed round trip plus 20 ms, within the bounds), each further wait is
   // twice the one before, up to the longest.
-  int tries = 10;
+  int tries = 16;
   int shortestWaitMs = 50, firstWaitLimitMs = 400, longestWaitMs = 800;
   int bootSwitchMs = 5000;  // the boot loader must answer this long after the switch at the latest
   int totalMs = 140000;     // the whole job, so the configurator (150 s) sees the end

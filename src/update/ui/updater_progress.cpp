@@ -21,6 +21,8 @@ UpdaterProgress::UpdaterProgress(QWidget* parent) : QDialog(parent) {
   L_Activity = new QLabel(this);
   L_Activity->setObjectName(QStringLiteral("L_Activity"));
   L_Activity->setWordWrap(true);
+  // The updater's lines may carry the converter's own words: shown as plain text, never as markup.
+  L_Activity->setTextFormat(Qt::PlainText);
   layout->addWidget(L_Elapsed);
   layout->addWidget(L_Activity);
   auto* busy = new QProgressBar(this);
