@@ -74,8 +74,18 @@ void VersionCheck::Check_Version() {
   request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  // A redirect is followed only to the same host (and never from HTTPS down to HTTP).
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  const QUrl asked = request.url();
   QNetworkReply* reply = net_->get(request);
   reply_ = reply;
+  connect(reply, &QNetworkReply::redirected, this, [this, reply, asked](const QUrl& to) {
+    if (reply != reply_) return;
+    const bool sameHost = to.host().compare(asked.host(), Qt::CaseInsensitive) == 0;
+    const bool downgrade = asked.scheme() == u"https" && to.scheme() != u"https";
+    if (sameHost && !downgrade) emit reply->redirectAllowed();
+    else done(true);
+  });
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     if (reply == reply_ && reply->bytesAvailable() > kMaxAnswerBytes) done(true);
   });

@@ -15,9 +15,9 @@ class LoopbackHttpServer {
  public:
   enum class Mode { Answer, Silent, Garbage };
 
-  LoopbackHttpServer() {
+  explicit LoopbackHttpServer(const char* address = "127.0.0.1") : address_(QString::fromLatin1(address)) {
     server_ = std::make_unique<QTcpServer>();
-    server_->listen(QHostAddress::LocalHost, 0);
+    server_->listen(QHostAddress(address_), 0);
     QObject::connect(server_.get(), &QTcpServer::newConnection, server_.get(), [this] {
       while (QTcpSocket* s = server_->nextPendingConnection()) {
         auto* buffer = new QByteArray;
@@ -37,7 +37,7 @@ class LoopbackHttpServer {
 
   bool listening() const { return server_->isListening(); }
   // Scheme and host of the server, as the version check wants its server address.
-  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_->serverPort()); }
+  QString base() const { return QStringLiteral("http://%1:%2").arg(address_).arg(server_->serverPort()); }
 
   // A server address on the loopback where nothing listens (connections are refused).
   static QString refusingBase() {
@@ -51,6 +51,7 @@ class LoopbackHttpServer {
   Mode mode = Mode::Answer;
   int status = 200;
   QByteArray body;
+  QByteArray location;  // sent as a Location header when not empty (with a 3xx status)
   QList<QByteArray> requests;  // request lines received, e.g. "GET /x HTTP/1.1"
 
  private:
@@ -60,6 +61,7 @@ class LoopbackHttpServer {
       s->write("\x01\x02 this is not HTTP \xff\xfe\r\n\r\n");
     } else {
       s->write(QByteArray("HTTP/1.0 ") + QByteArray::number(status) + " X\r\nContent-Type: text/html\r\n" +
+               (location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n") +
                "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
                body);
     }
@@ -67,6 +69,7 @@ class LoopbackHttpServer {
     s->disconnectFromHost();
   }
 
+  QString address_;
   std::unique_ptr<QTcpServer> server_;
 };
 

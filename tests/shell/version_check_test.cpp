@@ -117,6 +117,24 @@ TEST(VersionCheckHttp, FailuresMeanNoNewerVersion) {
   EXPECT_EQ(runCheck(huge.base()), std::optional<bool>(false));
 }
 
+TEST(VersionCheckHttp, FollowsARedirectOnlyOnTheSameHost) {
+  const struct {
+    const char* target;  // where the redirect points
+    bool followed;
+  } cases[] = {{"127.0.0.1", true}, {"127.0.0.2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    test::LoopbackHttpServer target(c.target);
+    ASSERT_TRUE(target.listening());
+    target.body = "VER. 9.999";
+    test::LoopbackHttpServer first;
+    first.status = 302;
+    first.location = (target.base() + QStringLiteral("/elsewhere")).toLatin1();
+    EXPECT_EQ(runCheck(first.base()), std::optional<bool>(c.followed));
+    EXPECT_EQ(target.requests.size(), c.followed ? 1 : 0);
+  }
+}
+
 TEST(VersionCheckHttp, GivesUpOnAServerThatNeverAnswers) {
   test::LoopbackHttpServer silent;
   silent.mode = test::LoopbackHttpServer::Mode::Silent;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "common/file_stamp.h"
 #include "common/ui/dialog_frame.h"
 #include "params/param_layout.h"
 #include "params/param_set.h"
@@ -104,6 +105,7 @@ class TFParGen : public DialogFrame {
   std::map<QToolButton*, QLineEdit*> certificateButtons_;
   QWidget* P_Panels = nullptr;
   bool loading_ = false;
+  FileStamp stamp_;  // ParGen.xml as the last show read it
 };
 
 }  // namespace kv

@@ -38,6 +38,7 @@ void FrameWindow::FormShow() {
     sga->fitColumnsToWidth();
   }
   sga->commitEditor();
+  takeFileStamp();
   setLoadReport(config_.read(filePath(), sga->table()));  // empties the table first
   sga->tableReloaded();
   Do_Copy = false;

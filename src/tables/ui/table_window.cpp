@@ -103,6 +103,12 @@ void TableWindow::Btn_OKClick() {
     backToGrid();
     return;
   }
+  // Someone else changed the file since the window read it: asked before it is overwritten.
+  if (stamp_.changedOnDisk(filePath()) &&
+      !messages().question(T(1109).arg(QDir::toNativeSeparators(filePath())))) {
+    backToGrid();
+    return;
+  }
   QString error;
   if (!writeFile(&error)) {
     messages().error(error);

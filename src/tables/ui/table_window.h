@@ -1,6 +1,7 @@
 #pragma once
 // What the three table windows share: the row buttons, the load-check-save cycle, the messages.
 #include "common/check_failure.h"
+#include "common/file_stamp.h"
 #include "common/ui/dialog_frame.h"
 #include "tables/table.h"
 #include "tables/table_file.h"
@@ -58,6 +59,8 @@ class TableWindow : public DialogFrame {
   // After a message: the keyboard goes back to `grid` (the current grid when null).
   void backToGrid(TableGrid* grid = nullptr);
   void setLoadReport(const LoadReport& report) { load_ = report; }
+  // Notes what the file holds now; called by each window right before it reads the file.
+  void takeFileStamp() { stamp_ = FileStamp::of(filePath()); }
   // Caption, description and the texts of the six buttons.
   void setFrameTexts();
   // Gives a grid its header texts and hints from the text table.
@@ -68,6 +71,7 @@ class TableWindow : public DialogFrame {
   int textBase_, deleteText_;
   Workspace* ws_ = nullptr;
   LoadReport load_;
+  FileStamp stamp_;
 };
 
 }  // namespace kv

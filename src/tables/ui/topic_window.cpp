@@ -92,6 +92,7 @@ void TFMQTT_Set_Topic::FormShow() {
   PC_Topic->setTabVisible(1, true);
   PC_Topic->setCurrentWidget(TS_Pub);
   tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
+  takeFileStamp();
   setLoadReport(readTopicFile(filePath(), tables_));  // empties both tables first
   CB_Allow_CR_LF->setChecked(tables_.allowCrLf);
   ACG_Pub->tableReloaded();

@@ -146,6 +146,26 @@ TEST_F(ParGenWindow, FileThatIsNotWellFormedIsReportedAndTheValuesStay) {
   EXPECT_EQ(edit(pk::MQTT_Server_URL)->text(), "kept");
 }
 
+TEST_F(ParGenWindow, AFileChangedOnDiskAfterOpeningIsOverwrittenOnlyWhenTheUserSaysSo) {
+  ParamSet mine;
+  mine.setText(pk::NTP_Poll_Time, QStringLiteral("0"));
+  ASSERT_TRUE(writeParGen(file(), mine, nullptr));
+  open();
+  const QByteArray theirs = "<Par_Gen><NTP_Poll_Time>5</NTP_Poll_Time></Par_Gen>";
+  test::writeFile(file(), theirs);
+  msgs.messages.answers = {false};
+  clickOK();
+  EXPECT_EQ(msgs.messages.texts(), QStringList{T(1109).arg(QDir::toNativeSeparators(file()))});
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(test::readFile(file()), theirs);
+
+  msgs.messages.clear();
+  msgs.messages.answers = {true};
+  clickOK();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(test::readFile(file()), serializeParGen(mine));
+}
+
 TEST_F(ParGenWindow, SaveFailureIsReportedAndTheWindowStaysOpen) {
   workspace().ParGen_File = project + QStringLiteral("/missing/ParGen.xml");
   open();

@@ -159,6 +159,37 @@ TEST_F(WindowsTest, AFileThatCannotBeReadIsToldAndOnlyReplacedWhenTheUserSaysSo)
   EXPECT_EQ(test::readFile(ws.J1939_Send_Frames_File), "<Transmit_J1939/><!--SW_VERSION = 1.104-->");
 }
 
+TEST_F(WindowsTest, AFileChangedOnDiskAfterOpeningIsOverwrittenOnlyWhenTheUserSaysSo) {
+  const QByteArray theirs = "<Receive_J1939><row PGN=\"7\"/></Receive_J1939>";
+  const struct {
+    const char* name;
+    bool existedAtOpen;
+  } cases[] = {{"changed", true}, {"created", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(ws.J1939_Rec_Frames_File);
+    if (c.existedAtOpen) test::writeFile(ws.J1939_Rec_Frames_File, "<Receive_J1939/>");
+    open(receive);
+    setText(receive.sga, 1, rec::DP, "0");
+    setText(receive.sga, 1, rec::PGN, "1");
+    setText(receive.sga, 1, rec::SA, "1");
+    test::writeFile(ws.J1939_Rec_Frames_File, theirs);
+    msgs.messages.clear();
+    msgs.messages.answers = {false};
+    receive.Btn_OK->click();
+    EXPECT_EQ(msgs.messages.texts(), QStringList{T(1109).arg(QDir::toNativeSeparators(ws.J1939_Rec_Frames_File))});
+    EXPECT_TRUE(receive.isVisible());
+    EXPECT_EQ(test::readFile(ws.J1939_Rec_Frames_File), theirs);
+
+    msgs.messages.answers = {true};
+    receive.Btn_OK->click();
+    EXPECT_FALSE(receive.isVisible());
+    Table back(receiveLayout());
+    readReceiveFile(ws.J1939_Rec_Frames_File, back);
+    EXPECT_EQ(back.cell(1, rec::PGN), u"1");
+  }
+}
+
 TEST_F(WindowsTest, AFileWithMoreRowsThanTheTableSaysWhatWasLeftOut) {
   QByteArray rows;
   for (int i = 0; i < 520; ++i) rows += "<row PGN=\"" + QByteArray::number(i) + "\"/>";
