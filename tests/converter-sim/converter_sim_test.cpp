@@ -188,6 +188,53 @@ TEST(ConverterSim, ARepeatedRequestIsAnsweredFromTheCacheAndALateOneUndoesNothin
   EXPECT_EQ(getU32(bad->payload, 0), crc32(data));
 }
 
+// What a power loss must never leave behind: a firmware start signature over a half-written
+// firmware, or a configuration pair of which one image is not verified.
+TEST(ConverterSim, ErasingDropsTheSignatureAndTheConfigurationIsTakenOnlyWhenVerified) {
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start({"--address", "127.78.0.5", "--boot-delay", "0", "--start-in-boot-loader"}));
+  Client c("127.78.0.5");
+  const quint16 app = 10000, boot = 2008, read = 2007;
+  ASSERT_EQ(c.status(boot, Unlock, 0x07800, u16s({0x5A3, 0x1C7, 0xE69})), Ok);
+
+  const QByteArray firmware = test::imageBytes(1024, 11);
+  ASSERT_EQ(c.status(boot, Erase, 0x8000, u32(0x800)), Ok);
+  ASSERT_EQ(c.status(boot, Write, 0x8000, firmware), Ok);
+  QByteArray css(1, '\x02');
+  putU32(css, 0x8000);
+  putU32(css, 1024);
+  putU32(css, crc32(firmware));
+  ASSERT_EQ(c.status(boot, WriteCss, 0x07A00, css), Ok);
+  EXPECT_EQ(c.ask(read, Read, 0x07A00, u16s({13}))->payload, css);
+  ASSERT_EQ(c.status(boot, Erase, 0x8000, u32(0x800)), Ok);
+  EXPECT_EQ(c.ask(read, Read, 0x07A00, u16s({13}))->payload, QByteArray(13, char(0xFF)));
+
+  // The configuration pair: both images written and checked, then one of them changed again.
+  auto checked = [&](quint32 at, const QByteArray& image) {
+    QByteArray p = u32(quint32(image.size()));
+    putU32(p, crc32(image));
+    return c.ask(read, Check, at, p)->status;
+  };
+  const QByteArray params = test::imageBytes(2048, 12), data = test::imageBytes(1024, 13);
+  ASSERT_EQ(c.status(boot, Erase, 0x7000, u32(0x800)), Ok);
+  ASSERT_EQ(c.status(boot, Erase, 0x80000, u32(0x800)), Ok);
+  ASSERT_EQ(c.status(boot, Write, 0x7000, params.left(1024)), Ok);
+  ASSERT_EQ(c.status(boot, Write, 0x7400, params.mid(1024)), Ok);
+  ASSERT_EQ(c.status(boot, Write, 0x80000, data), Ok);
+  EXPECT_EQ(checked(0x7000, params), Ok);
+  EXPECT_EQ(checked(0x80000, data), Ok);
+  EXPECT_EQ(c.status(boot, GoToApp), Ok);
+  EXPECT_EQ(c.status(app, GoToBoot), Ok);
+  QThread::msleep(50);
+  ASSERT_EQ(c.status(boot, Unlock, 0x07800, u16s({0x5A3, 0x1C7, 0xE69})), Ok);
+  ASSERT_EQ(c.status(boot, Erase, 0x80000, u32(0x800)), Ok);  // the run ends here, half-way
+  EXPECT_EQ(c.status(boot, GoToApp), Ok);
+  const QByteArray said = sim.stop();
+  EXPECT_TRUE(said.contains("application started, configuration verified\n")) << said.toStdString();
+  EXPECT_TRUE(said.contains("application started, configuration not verified\n")) << said.toStdString();
+  EXPECT_LT(said.indexOf("configuration verified"), said.indexOf("configuration not verified"));
+}
+
 TEST(ConverterSim, LosesAndDelaysTheShareAskedFor) {
   {
     SCOPED_TRACE("half of the datagrams lost each way: about a quarter of the requests answered");

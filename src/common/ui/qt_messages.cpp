@@ -21,6 +21,8 @@ bool QtMessageService::show(int icon, const QString& text, bool askYesNo) {
                   : icon == 2 ? QMessageBox::Warning
                               : QMessageBox::Information,
                   title, text, QMessageBox::NoButton, parent);
+  // Every message is plain text: a file name or a converter's words are never taken for markup.
+  box.setTextFormat(Qt::PlainText);
   const ButtonTexts texts = buttonTexts ? buttonTexts() : ButtonTexts{};
   auto caption = [](QPushButton* b, const QString& t) {
     if (!t.isEmpty()) b->setText(t);

@@ -195,6 +195,29 @@ TEST_F(MainWindowTest, OpenWindowPreselectsAndOpens) {
   EXPECT_EQ(ws.Project_Name, "Beta");
 }
 
+TEST_F(MainWindowTest, AProjectFolderThatLinksOutOfProjectsIsNotOpened) {
+  start();
+  test::TempDir elsewhere;
+  QDir().mkpath(dir.file("PROJECTS/Alpha"));
+  ASSERT_TRUE(QFile::link(elsewhere.path(), dir.file("PROJECTS/Linked")));
+  ws.Project_Name = "Alpha";
+  ws.Project_Path = dir.file("PROJECTS/Alpha");
+  onModal = [&](QDialog*) {
+    openConf->show();
+    openConf->Name_Conf = "Linked";
+    return int(QDialog::Accepted);
+  };
+  QTest::mouseClick(win->Btn_Open, Qt::LeftButton);
+  ASSERT_EQ(msgs.messages.shown.size(), 1);
+  EXPECT_EQ(msgs.messages.shown[0].kind, ScriptedMessages::Kind::Error);
+  EXPECT_TRUE(msgs.messages.last().contains(QDir::toNativeSeparators(dir.file("PROJECTS/Linked")) +
+                                            QStringLiteral(" is a link to ") +
+                                            QDir::toNativeSeparators(QFileInfo(elsewhere.path()).canonicalFilePath())))
+      << msgs.messages.last().toStdString();
+  EXPECT_EQ(ws.Project_Name, "Alpha");
+  EXPECT_EQ(ws.Project_Path, dir.file("PROJECTS/Alpha"));
+}
+
 TEST_F(MainWindowTest, OpenWithAnEmptyListLeavesNoProject) {
   ws.prepareFolders(dir.path());
   QDir().mkpath(dir.file("PROJECTS/Only"));
