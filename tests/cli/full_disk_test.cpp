@@ -113,11 +113,14 @@ TEST_F(FullDisk, EveryKindOfFileKeepsItsOldContentAndTellsTheReason) {
 }
 
 TEST_F(FullDisk, CompileKeepsBothBankFilesAndFailsWithTheReason) {
-  // Room for the project files but not for the new images: the small bank1 fails on a full disk
-  // as the large bank2 does, and in both cases the pair on disk stays as it was.
+  // Room for the new bank2 (32989 bytes: nine pages) but not for bank1 as well: the small bank1,
+  // which a buffered writer would only flush at the end, must fail as surely as a large file,
+  // and the pair on disk stays as it was.
   writeFile(file(QStringLiteral("bin/bank1.bin")), "old bank1");
   writeFile(file(QStringLiteral("bin/bank2.bin")), "old bank2");
   fill();
+  QFile filler(file(QStringLiteral("filler")));
+  ASSERT_TRUE(filler.resize(filler.size() - 9 * 4096));
   QString error;
   EXPECT_FALSE(compileAndWriteBankFiles(root_, &error));
   EXPECT_TRUE(error.contains(QLatin1String(kNoSpace))) << error.toStdString();

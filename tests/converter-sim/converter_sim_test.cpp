@@ -223,11 +223,18 @@ TEST(ConverterSim, ErasingDropsTheSignatureAndTheConfigurationIsTakenOnlyWhenVer
   ASSERT_EQ(c.status(boot, Write, 0x80000, data), Ok);
   EXPECT_EQ(checked(0x7000, params), Ok);
   EXPECT_EQ(checked(0x80000, data), Ok);
+  // The record names both images; it goes as soon as either area changes.
+  const auto record = [&] { return c.ask(read, Read, 0x07A40, u16s({28}))->payload; };
+  EXPECT_EQ(record().left(4), QByteArray("CFG1"));
+  EXPECT_EQ(getU32(record(), 12), crc32(params));
+  EXPECT_EQ(getU32(record(), 24), crc32(data));
+  EXPECT_EQ(c.status(boot, WriteInternal, 0x07A40, QByteArray("\x02\x00", 2)), OutOfRange);
   EXPECT_EQ(c.status(boot, GoToApp), Ok);
   EXPECT_EQ(c.status(app, GoToBoot), Ok);
   QThread::msleep(50);
   ASSERT_EQ(c.status(boot, Unlock, 0x07800, u16s({0x5A3, 0x1C7, 0xE69})), Ok);
   ASSERT_EQ(c.status(boot, Erase, 0x80000, u32(0x800)), Ok);  // the run ends here, half-way
+  EXPECT_EQ(record(), QByteArray(28, char(0xFF)));
   EXPECT_EQ(c.status(boot, GoToApp), Ok);
   const QByteArray said = sim.stop();
   EXPECT_TRUE(said.contains("application started, configuration verified\n")) << said.toStdString();

@@ -17,14 +17,18 @@ namespace {
 bool within(Region r, quint32 start, quint32 length) {
   return quint64(start) >= r.start && quint64(start) + length <= r.end;
 }
-// The protection values occupy the first six bytes of the system area; nothing overwrites them.
 bool overlaps(Region r, quint32 start, quint32 length) {
   return quint64(start) < r.end && quint64(start) + length > r.start;
 }
 // Where the boot loader keeps the firmware's start signature (13 bytes).
 constexpr quint32 kCssAddress = 0x07A00;
+// The configuration record: "CFG1", then start, length and CRC-32 of the parameter image and of
+// the data image (28 bytes). Only the boot loader writes it.
+constexpr Region kConfigRecord{0x07A40, 0x07A40 + 28};
+// The protection values occupy the first six bytes of the system area and the configuration
+// record its own bytes; no request writes over them.
 bool inFreeSystemArea(quint32 start, quint32 length, quint32 protectionAddress) {
-  if (!within(kSystemArea, start, length)) return false;
+  if (!within(kSystemArea, start, length) || overlaps(kConfigRecord, start, length)) return false;
   return quint64(start) >= protectionAddress + 6 || quint64(start) + length <= protectionAddress;
 }
 }  // namespace
@@ -201,8 +205,15 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
       const quint32 crc = crc32(memory_.mid(int(req.address), int(length)));
       putU32(rep.payload, crc);
       if (crc != getU32(pl, 4)) return status(VerifyFailed);
-      if (req.address == kParameterArea.start) parameterVerified_ = true;
-      if (req.address == kDataArea.start) dataVerified_ = true;
+      QByteArray part;
+      putU32(part, req.address);
+      putU32(part, length);
+      putU32(part, crc);
+      if (req.address == kParameterArea.start) parameterVerified_ = true, parameterPart_ = part;
+      if (req.address == kDataArea.start) dataVerified_ = true, dataPart_ = part;
+      // The record is written last, once both images of the pair are verified.
+      if (parameterVerified_ && dataVerified_)
+        memory_.replace(int(kConfigRecord.start), 28, "CFG1" + parameterPart_ + dataPart_);
       return status(Ok);
     }
     if (req.command != Read) return status(UnknownCommand);
@@ -257,6 +268,8 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
         memory_.replace(int(kCssAddress), 13, QByteArray(13, char(0xFF)));
       if (overlaps(kParameterArea, req.address, length)) parameterVerified_ = false;
       if (overlaps(kDataArea, req.address, length)) dataVerified_ = false;
+      if (!parameterVerified_ || !dataVerified_)  // the record goes before any image changes
+        memory_.replace(int(kConfigRecord.start), 28, QByteArray(28, char(0xFF)));
       memory_.replace(int(req.address), int(length), QByteArray(int(length), char(0xFF)));
       return status(Ok);
     }
@@ -265,6 +278,8 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
       if (!inWritableArea(req.address, quint32(pl.size()))) return status(OutOfRange);
       if (overlaps(kParameterArea, req.address, quint32(pl.size()))) parameterVerified_ = false;
       if (overlaps(kDataArea, req.address, quint32(pl.size()))) dataVerified_ = false;
+      if (!parameterVerified_ || !dataVerified_)
+        memory_.replace(int(kConfigRecord.start), 28, QByteArray(28, char(0xFF)));
       if (o_.ignoreWriteAt && *o_.ignoreWriteAt == req.address) {
         o_.ignoreWriteAt.reset();  // acknowledged, but the bytes never reach the memory
         return status(Ok);

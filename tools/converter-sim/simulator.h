@@ -81,6 +81,7 @@ class Simulator : public QObject {
   std::deque<Cached> cache_;
   // Whether the parameter and data images hold verified content since their last change.
   bool parameterVerified_ = false, dataVerified_ = false;
+  QByteArray parameterPart_, dataPart_;  // start, length and CRC-32 of each verified image
   // The last ERASE as it arrived, for the replay fault.
   struct Replay {
     QUdpSocket* socket = nullptr;
