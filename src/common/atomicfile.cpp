@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -19,13 +20,9 @@ namespace kv {
 
 namespace {
 
-std::filesystem::path fsPath(const QString& p) {
-#ifdef Q_OS_WIN
-  return std::filesystem::path(p.toStdWString());
-#else
-  return std::filesystem::path(QFile::encodeName(p).toStdString());
+#ifndef Q_OS_WIN
+std::filesystem::path fsPath(const QString& p) { return std::filesystem::path(QFile::encodeName(p).toStdString()); }
 #endif
-}
 
 bool syncToDisk(QFile& f) {
 #ifdef Q_OS_WIN
@@ -95,6 +92,16 @@ bool AtomicFileWriter::commit(QString* error) {
     if (error) *error = writeFailure(path_, QStringLiteral("nothing was written"));
     return false;
   }
+#ifdef Q_OS_WIN
+  // Replaces the directory entry (a link included) as the rename below does elsewhere.
+  if (!MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(temp_).utf16()),
+                   reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path_).utf16()),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error) *error = writeFailure(path_, qt_error_string(int(GetLastError())));
+    cancel();
+    return false;
+  }
+#else
   std::error_code ec;
   std::filesystem::rename(fsPath(temp_), fsPath(path_), ec);
   if (ec) {
@@ -102,6 +109,7 @@ bool AtomicFileWriter::commit(QString* error) {
     cancel();
     return false;
   }
+#endif
   temp_.clear();
   return true;
 }
