@@ -72,6 +72,11 @@ ProgramOutcome Start_Program(const QString& program, const QStringList& argument
 #else
   Q_UNUSED(hidden);
 #endif
+  if (!wait.environment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& v : wait.environment) env.insert(v.section(u'=', 0, 0), v.section(u'=', 1));
+    process->setProcessEnvironment(env);
+  }
   EndEvent event;
   QElapsedTimer timer;
   timer.start();
@@ -83,6 +88,7 @@ ProgramOutcome Start_Program(const QString& program, const QStringList& argument
     return out;
   }
   QByteArray pending;
+  bool stopSent = false;
   for (;;) {
     event.wait(*process, 10);
     QStringList lines = takeLines(*process, pending, out.output);
@@ -93,6 +99,11 @@ ProgramOutcome Start_Program(const QString& program, const QStringList& argument
       pending.clear();
     }
     if (wait.tick) wait.tick(timer.elapsed(), lines);
+    if (!ended && !stopSent && wait.stopRequested && wait.stopRequested()) {
+      stopSent = true;
+      process->write("ABORT\n");
+      process->waitForBytesWritten(100);
+    }
     if (ended || timer.elapsed() >= wait.limitMs) break;
   }
   if (process->state() != QProcess::NotRunning) {

@@ -24,6 +24,11 @@ struct ProgramWait {
   // Called between two looks at the program: the time since the start and the lines the program
   // wrote since the last call.
   std::function<void(qint64 elapsedMs, const QStringList& newLines)> tick;
+  // Variables added to the program's environment.
+  QStringList environment;  // "NAME=value"
+  // Asked between two looks: once it answers true, the line "ABORT" goes to the program's
+  // input (the program decides when to stop; the wait goes on until it ends).
+  std::function<bool()> stopRequested;
 };
 
 // Starts `program` with `arguments` (`hidden` asks for no window where the system has windows)

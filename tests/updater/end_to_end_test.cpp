@@ -13,9 +13,15 @@
 #include "sim_process.h"
 #include "update/echo_client.h"
 #include "update/ui/boot_window.h"
+#include "update/ui/updater_progress.h"
 #include "update/update_job.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSet>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QComboBox>
@@ -82,6 +88,17 @@ class EndToEnd : public ::testing::Test {
     return ms;
   }
 
+  // The message at the end of a complete update: each image written, with its size, read back.
+  QString completeMessage(int option, bool readBack = true) const {
+    const int text = readBack ? 5034 : 5035;
+    QStringList lines;
+    if (option != ConfigurationOnly) lines << T(text).arg(QStringLiteral("Sim52807.sim")).arg(kFirmwareSize);
+    if (option != FirmwareOnly)
+      lines << T(text).arg(QStringLiteral("bank1.bin")).arg(bank1_.size())
+            << T(text).arg(QStringLiteral("bank2.bin")).arg(bank2_.size());
+    return T(1043) + QStringLiteral("\n\n") + lines.join(u'\n');
+  }
+
   test::TempDir ws_;
   test::ScopedMessages box_;
   Workspace saved_;
@@ -105,7 +122,7 @@ TEST_F(EndToEnd, EveryOptionPutsItsImagesIntoTheConverter) {
     RecordProperty(("option" + std::to_string(c.option) + "_ms").c_str(), int(ms));
     std::printf("[ timing   ] option %d, read back on: %lld ms\n", c.option, static_cast<long long>(ms));
 
-    ASSERT_EQ(box_.messages.texts(), QStringList{T(1043)}) << lastRun_.output.toStdString();
+    ASSERT_EQ(box_.messages.texts(), QStringList{completeMessage(c.option)}) << lastRun_.output.toStdString();
     EXPECT_EQ(lastRun_.exitCode, 0);
     EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(test::readFile(dumpFile("firmware.out")), c.firmware ? firmware_ : erasedFw);
@@ -122,7 +139,8 @@ TEST_F(EndToEnd, ATenthOfThePacketsLost) {
   RecordProperty("lossy_ms", int(ms));
   std::printf("[ timing   ] option 0, read back on, a tenth of the packets lost: %lld ms\n",
               static_cast<long long>(ms));
-  ASSERT_EQ(box_.messages.texts(), QStringList{T(1043)}) << lastRun_.output.toStdString();
+  ASSERT_EQ(box_.messages.texts(), QStringList{completeMessage(FirmwareAndConfiguration)})
+      << lastRun_.output.toStdString();
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);
   EXPECT_EQ(test::readFile(dumpFile("bank1.out")), bank1_);
   EXPECT_EQ(test::readFile(dumpFile("bank2.out")), bank2_);
@@ -172,11 +190,54 @@ TEST_F(EndToEnd, WithoutReadBackEveryImageIsStillVerified) {
       EXPECT_TRUE(box_.messages.shown[0].text.contains(QString::fromUtf8(c.says))) << box_.messages.shown[0].text.toStdString();
       EXPECT_NE(lastRun_.exitCode, 0);
     } else {
-      EXPECT_EQ(box_.messages.texts(), QStringList{T(1043)}) << lastRun_.output.toStdString();
+      EXPECT_EQ(box_.messages.texts(), QStringList{completeMessage(FirmwareAndConfiguration, false)})
+          << lastRun_.output.toStdString();
       EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);
       EXPECT_EQ(test::readFile(dumpFile("bank2.out")), bank2_);
     }
   }
+}
+
+// The progress window shows the operation, its phase and percentage from the updater's report,
+// and Abort stops the transfer between two commands, saying how the converter was left.
+TEST_F(EndToEnd, ProgressAndAbort) {
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start(simArgs("127.0.0.9") + QStringList{"--delay-share", "1", "--delay-ms", "3"}));
+  QSet<QString> operations, phases;
+  QList<int> percents;
+  bool aborted = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* p = qobject_cast<UpdaterProgress*>(top);
+      if (!p || !p->isVisible()) continue;
+      operations << p->L_Operation->text();
+      phases << p->L_Phase->text();
+      if (p->PB_Phase->maximum() == 100) percents << p->PB_Phase->value();
+      if (!aborted && p->L_Phase->text() == T(5024) && p->PB_Phase->maximum() == 100 && p->PB_Phase->value() >= 20) {
+        aborted = true;
+        QTest::mouseClick(p->Btn_Abort, Qt::LeftButton);
+        EXPECT_EQ(p->L_Phase->text(), T(5041));
+      }
+    }
+  });
+  watch.start(2);
+  update(FirmwareAndConfiguration, "127.0.0.9");
+  watch.stop();
+  sim.stop();
+  ASSERT_TRUE(aborted) << lastRun_.output.toStdString();
+  EXPECT_TRUE(operations.contains(T(5020).arg(1).arg(3).arg(QStringLiteral("Sim52807.sim"))));
+  for (int phase : {5021, 5023, 5024}) EXPECT_TRUE(phases.contains(T(phase))) << T(phase).toStdString();
+  EXPECT_TRUE(std::any_of(percents.begin(), percents.end(), [](int v) { return v > 0 && v < 100; }));
+  // Stopped while the firmware was written: the converter stays in its boot loader.
+  ASSERT_EQ(box_.messages.shown.size(), 1);
+  EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Warning);
+  EXPECT_EQ(box_.messages.shown[0].text, T(5032));
+  EXPECT_EQ(lastRun_.exitCode, 1);
+  const QByteArray firmware = test::readFile(dumpFile("firmware.out"));
+  EXPECT_NE(firmware, firmware_);
+  EXPECT_EQ(firmware.left(1024), firmware_.left(1024));  // what was written before the stop stays
+  EXPECT_EQ(test::readFile(dumpFile("bank1.out")), QByteArray(2048, char(0xFF)));
 }
 
 // The user's way: the main window's update step compiles the project and opens the update
@@ -209,7 +270,8 @@ TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
   main.Btn_Click(main.Btn_CreateBin);
   sim.stop();
   EXPECT_EQ(opened, 1);
-  ASSERT_EQ(box_.messages.texts(), QStringList{T(1043)}) << main.windows().boot->lastRun.output.toStdString();
+  ASSERT_EQ(box_.messages.texts(), QStringList{completeMessage(FirmwareAndConfiguration)})
+      << main.windows().boot->lastRun.output.toStdString();
   EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.0.4"));
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);
   EXPECT_EQ(test::readFile(dumpFile("bank1.out")), bank1_);  // written again by the update step

@@ -1,11 +1,15 @@
 // Ethernet_Update: the device updater. Reads Ethernet_Update.xml from its own folder, checks the
 // whole job, then transfers the images to the converter (docs/update-protocol.md) while a small
 // window shows each operation. Exit code 0: done; 1: the transfer failed; 2: the job is not usable.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QThread>
@@ -65,6 +69,32 @@ class ProgressWindow : public QWidget {
   QProgressBar* bar_;
 };
 
+// The phase of a progress text, as the configurator names it in the user's language.
+QString phaseOf(const QString& text) {
+  static const struct {
+    const char* prefix;
+    const char* phase;
+  } phases[] = {{"Operation ", "operation"},         {"Switching ", "boot"},
+                {"Boot loader", "boot"},             {"Erasing", "erase"},
+                {"Writing the start signature", "signature"}, {"Writing internal data", "internal"},
+                {"Writing ", "write"},               {"Reading back", "verify"},
+                {"Starting ", "start"}};
+  for (const auto& p : phases)
+    if (text.startsWith(QLatin1String(p.prefix))) return QLatin1String(p.phase);
+  return QStringLiteral("other");
+}
+
+// A line for the configurator beside each progress text:
+//   @PROGRESS <operation> <operations> <phase> <percent of the phase, -1 when unknown> <file name>
+QString progressLine(const kv::updater::Progress& p, const kv::updater::Job& job) {
+  const int percent = p.total > 0 ? int(p.done * 100 / p.total) : -1;
+  const QString file = p.operation > 0 && p.operation <= int(job.operations.size())
+                           ? QFileInfo(job.operations[size_t(p.operation - 1)].fileName).fileName()
+                           : QString();
+  return QStringLiteral("@PROGRESS %1 %2 %3 %4 %5")
+      .arg(p.operation).arg(p.operations).arg(phaseOf(p.text)).arg(percent).arg(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,12 +121,25 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Started by the configurator, which shows the progress itself from our "@" lines and may
+  // ask for a stop with a line "ABORT" on our input: then no window of our own.
+  const bool forConfigurator = qEnvironmentVariableIsSet("KOLVANE_UPDATER_FOR_CONFIGURATOR");
+  static std::atomic<bool> abortAsked{false};
+  if (forConfigurator) {
+    std::thread([] {
+      char line[64];
+      while (std::fgets(line, sizeof line, stdin))
+        if (std::strncmp(line, "ABORT", 5) == 0) abortAsked = true;
+    }).detach();
+  }
   ProgressWindow window(job.title);
-  window.show();
-  kv::updater::Session session(job, {}, [&window](const kv::updater::Progress& p) {
+  if (!forConfigurator) window.show();
+  kv::updater::Session session(job, {}, [&window, &job](const kv::updater::Progress& p) {
     printLine(p.text);
+    printLine(progressLine(p, job));
     QMetaObject::invokeMethod(&window, [&window, p] { window.showProgress(p); }, Qt::QueuedConnection);
   });
+  session.setAbortFlag(&abortAsked);
   bool ok = false;
   QThread* worker = QThread::create([&] { ok = session.run(&error); });
   QObject::connect(worker, &QThread::finished, &app, &QCoreApplication::quit);
@@ -106,8 +149,21 @@ int main(int argc, char** argv) {
   delete worker;
 
   if (ok) {
+    // What was written, and whether it was read back and found identical:
+    //   @IMAGE <operation> <bytes> <1 read back | 0 not read back> <file name>
+    for (const kv::updater::JobOperation& op : job.operations)
+      printLine(QStringLiteral("@IMAGE %1 %2 %3 %4")
+                    .arg(op.number).arg(op.image.size()).arg(op.readBack ? 1 : 0)
+                    .arg(QFileInfo(op.fileName).fileName()));
     printLine(QStringLiteral("Update complete (%1 requests, %2 repeated)").arg(session.requests()).arg(session.retries()));
   } else {
+    if (session.aborted()) {
+      // How the converter was left: unchanged, in-boot-loader or partly-updated.
+      const char* left = session.left() == kv::updater::Session::Left::Unchanged       ? "unchanged"
+                         : session.left() == kv::updater::Session::Left::InBootLoader ? "in-boot-loader"
+                                                                                        : "partly-updated";
+      printLine(QStringLiteral("@ABORTED %1").arg(QLatin1String(left)));
+    }
     printLine(QStringLiteral("FAILED: ") + error);
   }
   signalConfigurator();

@@ -57,6 +57,9 @@ Packet Session::request(Target to, quint8 command, quint32 address, const QByteA
   req.payload = payload;
   const QByteArray datagram = encode(req);
   const QHostAddress host(to.address);
+  // A stop asked for ends the run here, between two commands.
+  if (abort_ && abort_->load()) throw Aborted{};
+  if (command != Hello && command != Read) touched_ = true;
   ++requests_;
   for (size_t attempt = 0; attempt < tries.size(); ++attempt) {
     if (nowMs() - startMs_ > timing_.totalMs)
@@ -254,6 +257,11 @@ bool Session::run(QString* error) {
     }
   } catch (const Failure& f) {
     if (error) *error = current_ ? QStringLiteral("Operation %1: %2").arg(current_).arg(f.text) : f.text;
+    socket_.reset();
+    return false;
+  } catch (const Aborted&) {
+    aborted_ = true;
+    if (error) *error = QStringLiteral("stopped by the user");
     socket_.reset();
     return false;
   }

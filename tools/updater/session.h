@@ -2,6 +2,7 @@
 // One run of a checked job against the converter: boot loader, unlock, erase, write, read back,
 // signature, internal data, application. Runs on its own thread with blocking sockets; progress
 // goes out through a callback.
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -40,10 +41,18 @@ class Session {
   int requests() const { return requests_; }
   int retries() const { return retries_; }
 
+  // A flag another thread sets to stop the run before its next request (not owned).
+  void setAbortFlag(const std::atomic<bool>* flag) { abort_ = flag; }
+  // After a run that was stopped by the flag: how the converter was left.
+  enum class Left { Unchanged, InBootLoader, PartlyUpdated };
+  bool aborted() const { return aborted_; }
+  Left left() const { return !touched_ ? Left::Unchanged : inBootLoader_ ? Left::InBootLoader : Left::PartlyUpdated; }
+
  private:
   struct Failure {
     QString text;
   };
+  struct Aborted {};
   struct Target {
     quint32 address;
     quint16 port;
@@ -69,6 +78,9 @@ class Session {
   int current_ = 0;
   int requests_ = 0, retries_ = 0;
   double smoothedRoundTripMs_ = -1;  // from replies to first tries only
+  const std::atomic<bool>* abort_ = nullptr;
+  bool aborted_ = false;
+  bool touched_ = false;  // a request that may change the converter has been sent
 };
 
 }  // namespace kv::updater

@@ -7,7 +7,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStandardItemModel>
 
 #include "common/messages.h"
 #include "common/ui/look.h"
@@ -26,7 +30,7 @@ constexpr int kClientWidth = 449;
 constexpr int kTitleHeight = 69;
 constexpr int kButtonsHeight = 40;
 constexpr int kAddressHeight = 72;
-constexpr int kOptionsHeight = 96;
+constexpr int kOptionsHeight = 122;  // the last row shows the reachability check
 
 QWidget* makePanel(QWidget* parent, const char* name) {
   auto* p = new QWidget(parent);
@@ -51,6 +55,8 @@ TFBoot::TFBoot(QWidget* parent) : DialogFrame(parent) {
     E_IP[i]->setObjectName(QLatin1String(kNames[i]));
     E_IP[i]->setGeometry(16 + i * 64, 36, 48, 24);
     E_IP[i]->setAlignment(Qt::AlignCenter);
+    // Digits only, three at most; the "." moves on (see eventFilter).
+    E_IP[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), E_IP[i]));
     E_IP[i]->installEventFilter(this);
     if (i < 3) {
       auto* dot = new QLabel(QStringLiteral("."), P_Address);
@@ -74,6 +80,17 @@ TFBoot::TFBoot(QWidget* parent) : DialogFrame(parent) {
   CB_Update_Option_Read_Back = new QCheckBox(P_Options);
   CB_Update_Option_Read_Back->setObjectName(QStringLiteral("CB_Update_Option_Read_Back"));
   CB_Update_Option_Read_Back->setGeometry(16, 64, 417, 22);
+  // While the address is checked (up to 5 s): what is going on, with a moving bar.
+  L_Status = new QLabel(P_Options);
+  L_Status->setObjectName(QStringLiteral("L_Status"));
+  L_Status->setGeometry(16, 94, 280, 20);
+  L_Status->hide();
+  PB_Busy = new QProgressBar(P_Options);
+  PB_Busy->setObjectName(QStringLiteral("PB_Busy"));
+  PB_Busy->setGeometry(304, 97, 129, 14);
+  PB_Busy->setRange(0, 0);
+  PB_Busy->setTextVisible(false);
+  PB_Busy->hide();
 
   // The update button takes the place of OK; it does not close the window.
   Btn_OK->hide();
@@ -98,6 +115,7 @@ void TFBoot::Set_Lang() {
   CB_Update_Options->addItems({T(1015), T(1016), T(1017)});
   CB_Update_Options->setCurrentIndex(0);
   CB_Update_Options->setToolTip(T(1032));
+  applyFirmwareAvailability();
   CB_Update_Option_Read_Back->setText(T(1018));
   CB_Update_Option_Read_Back->setToolTip(T(1033));
   Btn_Cancel->setText(T(1019));
@@ -135,7 +153,22 @@ void TFBoot::FormShow() {
     for (int i = 0; i < 4; ++i) E_IP[i]->setText((*parts)[i]);
   CB_Update_Options->setCurrentIndex(Update_Option);
   CB_Update_Option_Read_Back->setChecked(Read_Back);
+  applyFirmwareAvailability();
   E_IP1->setFocus();
+}
+
+void TFBoot::applyFirmwareAvailability() {
+  // The firmware options need the firmware file in the program's MASTER folder.
+  const QString firmware = firmwareFilePath(workspace().Exe_Path);
+  const bool present = QFileInfo(firmware).isFile();
+  auto* model = qobject_cast<QStandardItemModel*>(CB_Update_Options->model());
+  for (int i : {0, 1}) {
+    QStandardItem* item = model ? model->item(i) : nullptr;
+    if (!item) continue;
+    item->setEnabled(present);
+    item->setToolTip(present ? QString() : T(5036).arg(firmware));
+  }
+  if (!present && CB_Update_Options->currentIndex() != 2) CB_Update_Options->setCurrentIndex(2);
 }
 
 bool TFBoot::eventFilter(QObject* o, QEvent* e) {
@@ -151,6 +184,18 @@ bool TFBoot::eventFilter(QObject* o, QEvent* e) {
     return o == E_IP1 || o == E_IP2 || o == E_IP3 || o == E_IP4;  // the "." itself is swallowed
   }
   return DialogFrame::eventFilter(o, e);
+}
+
+QString TFBoot::addressRefusal() const {
+  const auto parts = addressParts(typedAddress());
+  if (!parts) return {};  // not an address at all: the check says so (text 1037)
+  int octet[4];
+  for (int i = 0; i < 4; ++i) octet[i] = (*parts)[i].trimmed().toInt();
+  const QString shown = QStringLiteral("%1.%2.%3.%4").arg(octet[0]).arg(octet[1]).arg(octet[2]).arg(octet[3]);
+  if (octet[0] == 0) return T(5037).arg(shown);
+  if (octet[0] >= 224 && octet[0] <= 239) return T(5039).arg(shown);
+  if (octet[0] >= 240) return T(5038).arg(shown);
+  return {};
 }
 
 QString TFBoot::typedAddress() const {
@@ -176,10 +221,21 @@ void TFBoot::reject() {
 
 void TFBoot::Btn_UpdateClick() {
   if (busy_) return;
+  if (const QString refusal = addressRefusal(); !refusal.isEmpty()) {
+    messages().error(refusal);
+    E_IP1->setFocus(Qt::OtherFocusReason);
+    E_IP1->selectAll();
+    return;
+  }
   busy_ = true;
   stopRequested_ = false;
   Btn_Update->setEnabled(false);
+  L_Status->setText(T(5029).arg(typedAddress()));
+  L_Status->show();
+  PB_Busy->show();
   const bool reachable = Send_Ping();
+  L_Status->hide();
+  PB_Busy->hide();
   if (reachable) {
     runUpdateSequence();
   } else if (lastPing.failure == PingOutcome::Failure::Stopped) {
@@ -217,15 +273,34 @@ void TFBoot::runUpdateSequence() {
 
 void TFBoot::runUpdater() {
   const QString program = updaterProgramPath(workspace().Exe_Path);
+  if (!QFileInfo(program).isFile()) {
+    lastRun = {};
+    lastRun.error = QStringLiteral("missing");
+    messages().error(T(5040).arg(program));
+    return;
+  }
   UpdaterProgress progress(this);
   progress.begin();
   ProgramWait wait;
   wait.limitMs = updaterLimitMs;
+  // The updater shows no window of its own: its progress is shown here, and Abort reaches it.
+  wait.environment = {QStringLiteral("KOLVANE_UPDATER_FOR_CONFIGURATOR=1")};
   wait.tick = [&progress](qint64 elapsedMs, const QStringList& lines) {
     progress.update(elapsedMs, lines);
   };
+  wait.stopRequested = [&progress] { return progress.stopRequested(); };
   lastRun = Start_Program(program, {}, false, wait);
   progress.end();
+
+  // How an updater that was stopped left the converter.
+  const QStringList lines = lastRun.output.split(u'\n');
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
+    if (!line.startsWith(QLatin1String("@ABORTED "))) continue;
+    const QString left = line.section(u' ', 1, 1);
+    messages().warning(T(left == QLatin1String("unchanged") ? 5031 : left == QLatin1String("in-boot-loader") ? 5032 : 5033));
+    return;
+  }
 
   switch (lastRun.state) {
     case ProgramOutcome::State::NotStarted:
@@ -238,7 +313,15 @@ void TFBoot::runUpdater() {
       if (lastRun.crashed) {
         messages().error(T(1047));
       } else if (lastRun.exitCode == 0) {
-        messages().information(T(1043));
+        // What was written, and whether it was read back.
+        QStringList written;
+        for (const QString& raw : lines) {
+          const QString line = raw.trimmed();  // @IMAGE <operation> <bytes> <read back 1|0> <file>
+          if (!line.startsWith(QLatin1String("@IMAGE "))) continue;
+          written << T(line.section(u' ', 3, 3) == QLatin1String("1") ? 5034 : 5035)
+                         .arg(line.section(u' ', 4), line.section(u' ', 2, 2));
+        }
+        messages().information(written.isEmpty() ? T(1043) : T(1043) + QStringLiteral("\n\n") + written.join(u'\n'));
       } else {
         const QString failure = updaterFailure(lastRun.output);
         messages().error(T(1044).arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode)

@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace kv {
@@ -60,6 +61,11 @@ class TFBoot : public DialogFrame {
   QComboBox* CB_Update_Options;
   QCheckBox* CB_Update_Option_Read_Back;
   QPushButton* Btn_Update;
+  QLabel* L_Status;      // "Checking <address> ..." while the address is checked
+  QProgressBar* PB_Busy;
+
+  // Why the typed address cannot be one converter's, empty when it may be.
+  QString addressRefusal() const;
 
  public slots:
   void reject() override;
@@ -72,6 +78,8 @@ class TFBoot : public DialogFrame {
  private:
   void runUpdateSequence();
   void runUpdater();
+  // Disables the firmware options, with the reason as their hint, while the firmware is missing.
+  void applyFirmwareAvailability();
 
   bool busy_ = false;
   bool stopRequested_ = false;

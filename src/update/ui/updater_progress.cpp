@@ -4,39 +4,69 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QVBoxLayout>
+#include <QPushButton>
 
-#include "common/ui/look.h"
+#include "shell/build_info.h"
 #include "shell/texts.h"
 
 namespace kv {
 
-UpdaterProgress::UpdaterProgress(QWidget* parent) : QDialog(parent) {
+QString updaterPhaseText(const QString& phase) {
+  static const struct {
+    const char* phase;
+    int text;
+  } phases[] = {{"boot", 5021},      {"erase", 5023},    {"write", 5024}, {"verify", 5025},
+                {"signature", 5026}, {"internal", 5027}, {"start", 5028}};
+  for (const auto& p : phases)
+    if (phase == QLatin1String(p.phase)) return T(p.text);
+  return {};
+}
+
+UpdaterProgress::UpdaterProgress(QWidget* parent) : DialogFrame(parent) {
   setObjectName(QStringLiteral("UpdaterProgress"));
-  look::applyWindowLook(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  auto* layout = new QVBoxLayout(this);
-  L_Elapsed = new QLabel(this);
+  L_Operation = new QLabel(P_Content);
+  L_Operation->setObjectName(QStringLiteral("L_Operation"));
+  L_Operation->setGeometry(16, 10, 417, 18);
+  L_Phase = new QLabel(P_Content);
+  L_Phase->setObjectName(QStringLiteral("L_Phase"));
+  L_Phase->setGeometry(16, 32, 417, 18);
+  // What comes from the updater (a file name) is shown as plain text, never as markup.
+  L_Operation->setTextFormat(Qt::PlainText);
+  L_Phase->setTextFormat(Qt::PlainText);
+  PB_Phase = new QProgressBar(P_Content);
+  PB_Phase->setObjectName(QStringLiteral("PB_Phase"));
+  PB_Phase->setGeometry(16, 56, 417, 20);
+  L_Elapsed = new QLabel(P_Content);
   L_Elapsed->setObjectName(QStringLiteral("L_Elapsed"));
-  L_Activity = new QLabel(this);
-  L_Activity->setObjectName(QStringLiteral("L_Activity"));
-  L_Activity->setWordWrap(true);
-  // The updater's lines may carry the converter's own words: shown as plain text, never as markup.
-  L_Activity->setTextFormat(Qt::PlainText);
-  layout->addWidget(L_Elapsed);
-  layout->addWidget(L_Activity);
-  auto* busy = new QProgressBar(this);
-  busy->setRange(0, 0);  // no measure of the whole run: a moving bar shows that it goes on
-  busy->setTextVisible(false);
-  layout->addWidget(busy);
-  setFixedSize(440, 130);
+  L_Elapsed->setGeometry(16, 82, 417, 18);
+  Btn_OK->hide();
+  Btn_Abort = Btn_Cancel;
+  Btn_Abort->setObjectName(QStringLiteral("Btn_Abort"));
+  disconnect(Btn_Abort, nullptr, this, nullptr);
+  connect(Btn_Abort, &QPushButton::clicked, this, &UpdaterProgress::Btn_AbortClick);
+  setFixedSize(449, 69 + 108 + 40);
+  Set_Lang();
+}
+
+void UpdaterProgress::Set_Lang() {
+  setWindowTitle(T(1040));
+  L_SW_Code->setText(SW_Code);
+  L_SW_Desc->setText(T(1003));
+  Btn_Abort->setText(T(5030));
+  Btn_Abort->setToolTip(T(5042));
 }
 
 void UpdaterProgress::begin() {
-  setWindowTitle(T(1040));
+  Set_Lang();
   L_Elapsed->setText(T(1041).arg(0));
-  L_Activity->setText(T(1048));
+  L_Operation->clear();
+  L_Phase->setText(T(1048));
+  PB_Phase->setRange(0, 0);  // moving until the updater reports a measure
+  PB_Phase->setTextVisible(false);
+  Btn_Abort->setEnabled(true);
   running_ = true;
+  stopRequested_ = false;
   shownSeconds_ = 0;
   setModal(true);
   show();
@@ -49,9 +79,35 @@ void UpdaterProgress::update(qint64 elapsedMs, const QStringList& newLines) {
     shownSeconds_ = seconds;
     L_Elapsed->setText(T(1041).arg(seconds));
   }
-  if (!newLines.isEmpty()) L_Activity->setText(newLines.last());
+  for (const QString& line : newLines) {
+    // @PROGRESS <operation> <operations> <phase> <percent, -1 unknown> <file name>
+    if (!line.startsWith(QLatin1String("@PROGRESS "))) continue;
+    const QStringList f = line.split(u' ');
+    if (f.size() < 5) continue;
+    const int op = f[1].toInt(), ops = f[2].toInt(), percent = f[4].toInt();
+    const QString file = line.section(u' ', 5);
+    if (op > 0) L_Operation->setText(T(5020).arg(op).arg(ops).arg(file));
+    const QString phase = updaterPhaseText(f[3]);
+    if (!phase.isEmpty() && !stopRequested_) L_Phase->setText(phase);
+    if (f[3] == QLatin1String("operation")) continue;
+    if (percent >= 0) {
+      PB_Phase->setRange(0, 100);
+      PB_Phase->setValue(std::min(percent, 100));
+      PB_Phase->setTextVisible(true);
+    } else {
+      PB_Phase->setRange(0, 0);
+      PB_Phase->setTextVisible(false);
+    }
+  }
   // Repaint and keep the windows alive; the modality keeps the user's input away from the rest.
   QCoreApplication::processEvents();
+}
+
+void UpdaterProgress::Btn_AbortClick() {
+  if (!running_) return;
+  stopRequested_ = true;
+  Btn_Abort->setEnabled(false);
+  L_Phase->setText(T(5041));
 }
 
 void UpdaterProgress::end() {

@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QStandardItemModel>
 #include <gtest/gtest.h>
 
 #include "../scripted_echo.h"
@@ -69,6 +71,7 @@ class BootWindow : public ::testing::Test {
 
 TEST_F(BootWindow, OpeningShowsTheEthernetFormWithItsTexts) {
   workspace().Last_IP_Address = QStringLiteral("192.168.2.205");
+  test::writeFile(firmwareFilePath(dir_.path()), "firmware");
   w.show();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Update Device by Ethernet (UDP)"));
   EXPECT_EQ(w.L_SW_Code->text(), QStringLiteral("CF52807"));
@@ -130,7 +133,10 @@ TEST_F(BootWindow, DotKeyMovesToTheNextFieldAndIsNeverTyped) {
   EXPECT_EQ(w.E_IP3->text(), QStringLiteral("2"));
   EXPECT_EQ(w.E_IP4->text(), QStringLiteral("205"));
   typeKeys(QStringLiteral(".1"));
-  EXPECT_EQ(w.E_IP4->text(), QStringLiteral("2051"));  // the "." in the last field is dropped
+  EXPECT_EQ(w.E_IP4->text(), QStringLiteral("205"));  // the "." in the last field is dropped, a fourth digit refused
+  w.E_IP4->clear();
+  typeKeys(QStringLiteral("1a-b 2"));
+  EXPECT_EQ(w.E_IP4->text(), QStringLiteral("12"));  // digits only
   EXPECT_EQ(w.focusWidget(), w.E_IP4);
 
   // A field that cannot take the focus is not jumped into.
@@ -193,8 +199,8 @@ TEST_F(BootWindow, SuccessfulCheckStoresTheAddressWritesTheJobAndStartsTheUpdate
 
   ASSERT_EQ(box_.messages.shown.size(), 1);
   EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Error);
-  EXPECT_TRUE(box_.messages.shown[0].text.startsWith(T(1042).section(QLatin1Char('('), 0, 0)))
-      << box_.messages.shown[0].text.toStdString();
+  // Said plainly: the updater is missing from the program's folder.
+  EXPECT_EQ(box_.messages.shown[0].text, T(5040).arg(updaterProgramPath(dir_.path())));
   EXPECT_EQ(w.lastRun.state, ProgramOutcome::State::NotStarted);
 
   // The choices come back at the next opening.
@@ -204,6 +210,68 @@ TEST_F(BootWindow, SuccessfulCheckStoresTheAddressWritesTheJobAndStartsTheUpdate
   EXPECT_EQ(w.CB_Update_Options->currentIndex(), 2);
   EXPECT_FALSE(w.CB_Update_Option_Read_Back->isChecked());
   EXPECT_EQ(w.E_IP3->text(), QStringLiteral("00"));
+}
+
+TEST_F(BootWindow, TheCheckSaysWhatItChecksWhileItRuns) {
+  script({}, kSilence);
+  QStringList seen;
+  w.makePingClock = [this, &seen] {
+    PingClock c = clock_.clock();
+    auto pause = c.pause;
+    c.pause = [this, &seen, pause](int ms) {
+      pause(ms);
+      if (w.L_Status->isVisible() && w.PB_Busy->isVisible()) seen << w.L_Status->text();
+    };
+    return c;
+  };
+  w.show();
+  typeAddress({"127", "0", "0", "99"});
+  w.Btn_UpdateClick();
+  ASSERT_FALSE(seen.isEmpty());
+  EXPECT_EQ(seen.first(), T(5029).arg(QStringLiteral("127.0.0.99")));
+  EXPECT_FALSE(w.L_Status->isVisible());
+  EXPECT_FALSE(w.PB_Busy->isVisible());
+}
+
+TEST_F(BootWindow, RefusesAddressesThatCannotBeOneConverter) {
+  const struct {
+    QStringList octets;
+    int text;
+    const char* shown;
+  } cases[] = {{{"0", "0", "0", "0"}, 5037, "0.0.0.0"},
+               {{"0", "10", "0", "1"}, 5037, "0.10.0.1"},
+               {{"255", "255", "255", "255"}, 5038, "255.255.255.255"},
+               {{"240", "0", "0", "1"}, 5038, "240.0.0.1"},
+               {{"224", "0", "0", "1"}, 5039, "224.0.0.1"},
+               {{"239", "255", "255", "250"}, 5039, "239.255.255.250"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    box_.messages.clear();
+    script({}, kData);
+    typeAddress(c.octets);
+    w.Btn_UpdateClick();
+    EXPECT_TRUE(echo_->addresses.empty());  // refused before any echo request
+    ASSERT_EQ(box_.messages.texts(), QStringList{T(c.text).arg(QLatin1String(c.shown))});
+  }
+}
+
+TEST_F(BootWindow, WithoutTheFirmwareFileOnlyTheConfigurationCanBeUpdated) {
+  const QString firmware = firmwareFilePath(dir_.path());
+  auto* model = qobject_cast<QStandardItemModel*>(w.CB_Update_Options->model());
+  ASSERT_TRUE(model);
+  w.Update_Option = 0;
+  w.show();
+  EXPECT_EQ(w.CB_Update_Options->currentIndex(), 2);
+  for (int i : {0, 1}) {
+    EXPECT_FALSE(model->item(i)->isEnabled());
+    EXPECT_EQ(model->item(i)->toolTip(), T(5036).arg(firmware));
+  }
+  EXPECT_TRUE(model->item(2)->isEnabled());
+  w.hide();
+  test::writeFile(firmware, "firmware");
+  w.show();
+  EXPECT_EQ(w.CB_Update_Options->currentIndex(), 0);
+  for (int i : {0, 1}) EXPECT_TRUE(model->item(i)->isEnabled());
 }
 
 TEST_F(BootWindow, TellsHowTheUpdaterEnded) {
