@@ -201,6 +201,7 @@ void Session::runOperation(const JobOperation& op) {
   if (op.readBack) {
     const QString reading = QStringLiteral("Reading back %1").arg(name);
     say(reading, 0, size);
+    int lastReadTenth = 0;
     for (quint32 at = 0; at < size; at += kMaxPayload) {
       const quint16 n = quint16(std::min<quint32>(kMaxPayload, size - at));
       QByteArray len;
@@ -213,6 +214,11 @@ void Session::runOperation(const JobOperation& op) {
         while (i < reply.payload.size() && i < n && reply.payload[i] == expected[i]) ++i;
         throw Failure{QStringLiteral("read back: the converter's memory differs from %1 at %2")
                           .arg(name, hex(op.start + at + quint32(i)))};
+      }
+      const int tenth = int((quint64(at) + n) * 10 / size);
+      if (tenth != lastReadTenth && tenth < 10) {
+        lastReadTenth = tenth;
+        say(QStringLiteral("%1: %2%").arg(reading).arg(tenth * 10), at + n, size);
       }
     }
     say(QStringLiteral("%1: identical").arg(reading), size, size);
