@@ -77,7 +77,7 @@ QString phaseOf(const QString& text) {
   } phases[] = {{"Operation ", "operation"},         {"Switching ", "boot"},
                 {"Boot loader", "boot"},             {"Erasing", "erase"},
                 {"Writing the start signature", "signature"}, {"Writing internal data", "internal"},
-                {"Writing ", "write"},               {"Reading back", "verify"},
+                {"Writing ", "write"},               {"Reading back", "verify"},           {"Verifying ", "crc"},
                 {"Starting ", "start"}};
   for (const auto& p : phases)
     if (text.startsWith(QLatin1String(p.prefix))) return QLatin1String(p.phase);

@@ -59,7 +59,7 @@ Packet Session::request(Target to, quint8 command, quint32 address, const QByteA
   const QHostAddress host(to.address);
   // A stop asked for ends the run here, between two commands.
   if (abort_ && abort_->load()) throw Aborted{};
-  if (command != Hello && command != Read) touched_ = true;
+  if (command != Hello && command != Read && command != Check) touched_ = true;
   ++requests_;
   for (size_t attempt = 0; attempt < tries.size(); ++attempt) {
     if (nowMs() - startMs_ > timing_.totalMs)

@@ -16,7 +16,7 @@ QString updaterPhaseText(const QString& phase) {
     const char* phase;
     int text;
   } phases[] = {{"boot", 5021},      {"erase", 5023},    {"write", 5024}, {"verify", 5025},
-                {"signature", 5026}, {"internal", 5027}, {"start", 5028}};
+                {"signature", 5026}, {"internal", 5027}, {"start", 5028}, {"crc", 5022}};
   for (const auto& p : phases)
     if (phase == QLatin1String(p.phase)) return T(p.text);
   return {};
