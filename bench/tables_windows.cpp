@@ -4,7 +4,7 @@
 //      the same texts, shown until its first paint (target ratio <= 2);
 //  (b) press OK on it (commit, checks, atomic write) against parsing the file with pugixml,
 //      serializing it and writing it with the program's durability: a temporary file in the same
-//      folder, fdatasync, rename (durable_write.h; target ratio <= 3);
+//      folder, fsync, rename (durable_write.h; target ratio <= 3);
 //  (c) the same two for a full receive table (512 rows).
 // Every window and view is created once, as in the program; each run shows it, waits for the
 // paint, hides it. Each comparison runs as interleaved pairs (window, baseline, window, ...) after
