@@ -122,7 +122,7 @@ TFOpenConf::TFOpenConf(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws
   L_No_Projects->setObjectName(QStringLiteral("L_No_Projects"));
   L_No_Projects->setWordWrap(true);
   L_No_Projects->setAlignment(Qt::AlignCenter);
-  L_No_Projects->setContentsMargins(16, 16, 16, 16);
+  L_No_Projects->setMargin(16);
   L_No_Projects->hide();
   grid->addWidget(L_No_Projects, 0, 0);
   anchorButtonsRight();
