@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include "common/atomicfile.h"
@@ -34,6 +35,48 @@ QString lineAndColumn(const QByteArray& data, ptrdiff_t offset) {
 
 }  // namespace
 
+// The encoding that the XML declaration at the start of `data` names, if it names one.
+std::optional<QByteArray> declaredEncoding(const QByteArray& data) {
+  QByteArrayView d(data);
+  if (d.startsWith("\xEF\xBB\xBF")) d = d.sliced(3);
+  if (!d.startsWith("<?xml") || d.size() < 6 || !QChar::isSpace(uchar(d[5]))) return std::nullopt;
+  const qsizetype end = d.indexOf("?>");
+  const QByteArrayView decl = d.first(end < 0 ? std::min<qsizetype>(d.size(), 256) : end);
+  const qsizetype at = decl.indexOf("encoding");
+  if (at < 0) return std::nullopt;
+  qsizetype i = at + 8;
+  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n')) ++i;
+  if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return std::nullopt;
+  const char quote = decl[i];
+  const qsizetype close = decl.indexOf(quote, i + 1);
+  if (close < 0) return std::nullopt;
+  return decl.sliced(i + 1, close - i - 1).toByteArray();
+}
+
+bool toUtf8Document(QByteArray& data, const QString& what, QString* error) {
+  const std::optional<QByteArray> enc = declaredEncoding(data);
+  if (!enc) return true;
+  const QByteArray upper = enc->toUpper();
+  if (upper == "UTF-8" || upper == "UTF8") return true;
+  QStringDecoder decoder(enc->constData());
+  QString text;
+  if (decoder.isValid()) text = decoder.decode(data);
+  if (!decoder.isValid() || decoder.hasError()) {
+    if (error)
+      *error = QStringLiteral("%1 cannot be read: it declares the encoding \"%2\", which %3. Save it as UTF-8.")
+                   .arg(what, QString::fromLatin1(*enc),
+                        decoder.isValid() ? QStringLiteral("its bytes do not follow")
+                                          : QStringLiteral("this program does not know"));
+    return false;
+  }
+  QByteArray utf8 = text.toUtf8();
+  // The declaration now names what the bytes are.
+  const qsizetype at = utf8.indexOf(*enc);
+  if (at >= 0) utf8.replace(at, enc->size(), "UTF-8");
+  data = std::move(utf8);
+  return true;
+}
+
 std::optional<QString> wellFormedError(const QByteArray& data, const QString& what) {
   if (surelyWellFormed(data)) return std::nullopt;  // the common case, without the slow reader
   QXmlStreamReader reader(data);
@@ -45,12 +88,23 @@ std::optional<QString> wellFormedError(const QByteArray& data, const QString& wh
       .arg(reader.columnNumber());
 }
 
-bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& what, QString* error,
+QString parseErrorText(const QByteArray& data, const QString& what, const pugi::xml_parse_result& r) {
+  return QStringLiteral("%1 is not a valid XML file: %2 at %3")
+      .arg(what, QString::fromUtf8(r.description()), lineAndColumn(data, r.offset));
+}
+
+QString noRootText(const QString& what) {
+  return QStringLiteral("%1 is not a valid XML file: it holds no root element").arg(what);
+}
+
+bool loadBytes(pugi::xml_document& doc, const QByteArray& original, const QString& what, QString* error,
                unsigned flags, bool strict) {
+  QByteArray data = original;
+  if (!toUtf8Document(data, what, error)) return false;
   const pugi::xml_parse_result r = doc.load_buffer(data.constData(), size_t(data.size()), flags);
   if (r) {
     if (!doc.document_element()) {
-      if (error) *error = QStringLiteral("%1 is not a valid XML file: it holds no root element").arg(what);
+      if (error) *error = noRootText(what);
       return false;
     }
     if (strict) {
@@ -61,10 +115,7 @@ bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& w
     }
     return true;
   }
-  if (error) {
-    *error = QStringLiteral("%1 is not a valid XML file: %2 at %3")
-                 .arg(what, QString::fromUtf8(r.description()), lineAndColumn(data, r.offset));
-  }
+  if (error) *error = parseErrorText(data, what, r);
   return false;
 }
 

@@ -29,9 +29,30 @@ bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned
 // Same for bytes already in memory; `what` names the source in the error text.
 bool loadBytes(pugi::xml_document& doc, const QByteArray& data, const QString& what, QString* error,
                unsigned flags = kReadFlags, bool strict = false);
+// A document whose declaration names an encoding other than UTF-8 is turned into UTF-8 bytes
+// (its declaration then says UTF-8), so that every reader sees the same characters. False with
+// the reason in `error` when the encoding is unknown or the bytes do not follow it.
+bool toUtf8Document(QByteArray& data, const QString& what, QString* error);
+
 // The reason why `data` is not well-formed XML ("<what> is not a valid XML file: ... at line L,
 // column C"), or nothing when it is.
 std::optional<QString> wellFormedError(const QByteArray& data, const QString& what);
+
+// The message for a parse that pugixml refused ("<what> is not a valid XML file: <reason> at line L,
+// column C"), the position counted in `data`.
+QString parseErrorText(const QByteArray& data, const QString& what, const pugi::xml_parse_result& r);
+// The message for a document without a root element.
+QString noRootText(const QString& what);
+
+// The first character of `text` that an XML 1.0 file cannot hold (a control character other
+// than tab, line feed and carriage return, or a non-character), or nothing.
+inline std::optional<char16_t> unstorableCharacter(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF) return u;
+  }
+  return std::nullopt;
+}
 
 // The document element (null when the document holds none).
 inline pugi::xml_node root(const pugi::xml_document& doc) { return doc.document_element(); }

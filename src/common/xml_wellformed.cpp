@@ -1,48 +1,54 @@
 #include "common/xml_wellformed.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kv::xml {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-// Names without a colon: a prefixed name is left to the full reader (it checks the namespace).
-bool isNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isNameChar(unsigned char c) {
-  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+// One pass over the bytes: markup is followed as XML requires, and characters are checked where
+// they stand (text, values, comments), so every byte is looked at once. Runs of ordinary bytes
+// are skipped with a table lookup per byte.
 
-// Every byte is a character XML allows, in valid UTF-8.
-bool validChars(const unsigned char* p, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-      ++i;
-      continue;
-    }
-    uint32_t cp;
-    size_t len;
-    if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
-    else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
-    else if ((c & 0xF8) == 0xF0) cp = c & 0x07, len = 4;
-    else return false;
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i + k] & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return false;
-    i += len;
-  }
-  return true;
+enum : uint8_t {
+  kOrdinary = 0,
+  kSpecial = 1,  // a byte the context must look at
+};
+
+// Bytes that stop a run: control characters, bytes beyond ASCII, and the given markup bytes.
+constexpr std::array<uint8_t, 256> stopTable(std::string_view markup) {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x80) t[size_t(c)] = kSpecial;
+  for (char c : markup) t[uint8_t(c)] = kSpecial;
+  return t;
 }
+constexpr auto kInText = stopTable("<&]");
+constexpr auto kInValue = stopTable("<&\"'");
+constexpr auto kInComment = stopTable("-");
+constexpr auto kInPi = stopTable("?");
+constexpr auto kInCdata = stopTable("]");
+
+constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Names without a colon: a prefixed name is left to the full reader (it checks the namespace).
+constexpr std::array<uint8_t, 256> nameTable(bool start) {
+  std::array<uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[size_t(c)] = 1;
+  for (int c = 'A'; c <= 'Z'; ++c) t[size_t(c)] = 1;
+  t['_'] = 1;
+  if (!start) {
+    for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = 1;
+    t['-'] = t['.'] = 1;
+  }
+  return t;
+}
+constexpr auto kNameStart = nameTable(true);
+constexpr auto kNameChar = nameTable(false);
 
 class Scanner {
  public:
@@ -50,7 +56,6 @@ class Scanner {
 
   bool run() {
     if (n_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) i_ = 3;
-    if (!validChars(reinterpret_cast<const unsigned char*>(p_ + i_), n_ - i_)) return false;
     if (starts("<?xml") && i_ + 5 < n_ && isSpace(p_[i_ + 5]) && !declaration()) return false;
     bool rootSeen = false;
     while (i_ < n_) {
@@ -63,7 +68,7 @@ class Scanner {
         if (!comment()) return false;
       } else if (starts("<?")) {
         if (!pi()) return false;
-      } else if (!rootSeen && i_ + 1 < n_ && isNameStart(static_cast<unsigned char>(p_[i_ + 1]))) {
+      } else if (!rootSeen && i_ + 1 < n_ && kNameStart[uint8_t(p_[i_ + 1])]) {
         if (!element()) return false;
         rootSeen = true;
       } else {
@@ -74,17 +79,67 @@ class Scanner {
   }
 
  private:
-  // Position of the next `needle` at or after `from`, or nullptr.
-  const char* find(size_t from, std::string_view needle) const {
-    const size_t at = std::string_view(p_, n_).find(needle, from);
-    return at == std::string_view::npos ? nullptr : p_ + at;
-  }
   bool starts(const char* s) const {
     const size_t m = std::strlen(s);
     return i_ + m <= n_ && std::memcmp(p_ + i_, s, m) == 0;
   }
   void skipSpace() {
     while (i_ < n_ && isSpace(p_[i_])) ++i_;
+  }
+  // Skips ordinary bytes; stops at the end or at a byte the table marks.
+  void skipRun(const std::array<uint8_t, 256>& table) {
+    while (i_ + 4 <= n_) {
+      if (table[uint8_t(p_[i_])]) return;
+      if (table[uint8_t(p_[i_ + 1])]) { i_ += 1; return; }
+      if (table[uint8_t(p_[i_ + 2])]) { i_ += 2; return; }
+      if (table[uint8_t(p_[i_ + 3])]) { i_ += 3; return; }
+      i_ += 4;
+    }
+    while (i_ < n_ && !table[uint8_t(p_[i_])]) ++i_;
+  }
+  // At a byte that stopped a run and is not markup: a character XML allows, in valid UTF-8.
+  // Advances past it.
+  bool character() {
+    const unsigned char c = static_cast<unsigned char>(p_[i_]);
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+      ++i_;
+      return true;
+    }
+    uint32_t cp;
+    size_t len;
+    if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
+    else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
+    else if ((c & 0xF8) == 0xF0) cp = c & 0x07, len = 4;
+    else return false;
+    if (i_ + len > n_) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char b = static_cast<unsigned char>(p_[i_ + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return false;
+    i_ += len;
+    return true;
+  }
+  // Skips characters up to `end` (whose first byte the table marks), checking each; leaves i_
+  // after `end`. False at the end of the data or at a forbidden character.
+  bool skipTo(const std::array<uint8_t, 256>& table, std::string_view end) {
+    while (true) {
+      skipRun(table);
+      if (i_ >= n_) return false;
+      if (p_[i_] == end[0]) {
+        if (n_ - i_ >= end.size() && std::memcmp(p_ + i_, end.data(), end.size()) == 0) {
+          i_ += end.size();
+          return true;
+        }
+        ++i_;
+        continue;
+      }
+      if (!character()) return false;
+    }
   }
   // `= "` (blanks allowed around the equals sign): the opening quote of a value, after it.
   bool equalsAndQuote(char* quote) {
@@ -98,8 +153,9 @@ class Scanner {
   }
   bool name(std::string_view* out) {
     const size_t b = i_;
-    if (i_ >= n_ || !isNameStart(static_cast<unsigned char>(p_[i_]))) return false;
-    while (i_ < n_ && isNameChar(static_cast<unsigned char>(p_[i_]))) ++i_;
+    if (i_ >= n_ || !kNameStart[uint8_t(p_[i_])]) return false;
+    ++i_;
+    while (i_ < n_ && kNameChar[uint8_t(p_[i_])]) ++i_;
     *out = std::string_view(p_ + b, i_ - b);
     return true;
   }
@@ -137,11 +193,12 @@ class Scanner {
       ++next;
     }
   }
+  // After "<!--": characters up to "--", which must close the comment.
   bool comment() {
-    const size_t b = i_ + 4;
-    const char* end = find(b, "--");
-    if (!end || size_t(end - p_) + 2 >= n_ || end[2] != '>') return false;
-    i_ = size_t(end - p_) + 3;
+    i_ += 4;
+    if (!skipTo(kInComment, "--")) return false;
+    if (i_ >= n_ || p_[i_] != '>') return false;
+    ++i_;
     return true;
   }
   bool pi() {
@@ -150,11 +207,12 @@ class Scanner {
     if (!name(&target)) return false;
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
       return false;
-    const char* end = find(i_, "?>");
-    if (!end) return false;
-    if (size_t(end - p_) != i_ && !isSpace(p_[i_])) return false;
-    i_ = size_t(end - p_) + 2;
-    return true;
+    if (starts("?>")) {
+      i_ += 2;
+      return true;
+    }
+    if (i_ >= n_ || !isSpace(p_[i_])) return false;
+    return skipTo(kInPi, "?>");
   }
   // A reference after "&": a predefined entity or a character reference to an allowed character.
   bool reference() {
@@ -187,15 +245,48 @@ class Scanner {
     if (cp >= 0xD800 && cp <= 0xDFFF) return false;
     return cp != 0xFFFE && cp != 0xFFFF && cp <= 0x10FFFF;
   }
+  // An attribute value after its opening quote, up to and past the closing one.
+  bool value(char quote) {
+    while (true) {
+      skipRun(kInValue);
+      if (i_ >= n_) return false;
+      const char c = p_[i_];
+      if (c == quote) {
+        ++i_;
+        return true;
+      }
+      if (c == '"' || c == '\'') {
+        ++i_;
+      } else if (c == '<') {
+        return false;
+      } else if (c == '&') {
+        if (!reference()) return false;
+      } else if (!character()) {
+        return false;
+      }
+    }
+  }
+  // Remembers an attribute name of the current start tag; false when it was there already. Few
+  // attributes are compared one by one, many through a set, so the test stays linear.
+  bool newAttribute(std::string_view attr) {
+    if (attrs_.size() < 16) {
+      for (std::string_view a : attrs_)
+        if (a == attr) return false;
+      attrs_.push_back(attr);
+      return true;
+    }
+    if (attrSet_.empty()) attrSet_.insert(attrs_.begin(), attrs_.end());
+    return attrSet_.insert(attr).second;
+  }
   bool element() {
     std::vector<std::string_view> stack;
-    std::vector<std::string_view> attrs;
     while (true) {
       // At '<' of a start tag.
       ++i_;
       std::string_view tag;
       if (!name(&tag)) return false;
-      attrs.clear();
+      attrs_.clear();
+      attrSet_.clear();
       bool empty = false;
       while (true) {
         const size_t before = i_;
@@ -214,36 +305,29 @@ class Scanner {
         if (i_ == before) return false;  // attributes are separated by blanks
         std::string_view attr;
         if (!name(&attr)) return false;
-        for (std::string_view a : attrs)
-          if (a == attr) return false;
-        attrs.push_back(attr);
+        if (attr.substr(0, 5) == "xmlns") return false;  // namespace declarations: the full reader
+        if (!newAttribute(attr)) return false;
         char quote;
-        if (!equalsAndQuote(&quote)) return false;
-        while (i_ < n_ && p_[i_] != quote) {
-          if (p_[i_] == '<') return false;
-          if (p_[i_] == '&') {
-            if (!reference()) return false;
-          } else {
-            ++i_;
-          }
-        }
-        if (i_ >= n_) return false;
-        ++i_;
+        if (!equalsAndQuote(&quote) || !value(quote)) return false;
       }
       if (!empty) stack.push_back(tag);
       // Content up to the next start tag, or end tags until the root closes.
       while (true) {
         if (stack.empty()) return true;
-        while (i_ < n_ && p_[i_] != '<') {
-          if (p_[i_] == '&') {
+        while (true) {
+          skipRun(kInText);
+          if (i_ >= n_) return false;
+          const char c = p_[i_];
+          if (c == '<') break;
+          if (c == '&') {
             if (!reference()) return false;
-          } else if (p_[i_] == ']' && starts("]]>")) {
-            return false;
-          } else {
+          } else if (c == ']') {
+            if (starts("]]>")) return false;
             ++i_;
+          } else if (!character()) {
+            return false;
           }
         }
-        if (i_ >= n_) return false;
         if (starts("</")) {
           i_ += 2;
           std::string_view closing;
@@ -255,9 +339,8 @@ class Scanner {
         } else if (starts("<!--")) {
           if (!comment()) return false;
         } else if (starts("<![CDATA[")) {
-          const char* end = find(i_ + 9, "]]>");
-          if (!end) return false;
-          i_ = size_t(end - p_) + 3;
+          i_ += 9;
+          if (!skipTo(kInCdata, "]]>")) return false;
         } else if (starts("<?")) {
           if (!pi()) return false;
         } else {
@@ -270,6 +353,8 @@ class Scanner {
   const char* p_;
   size_t n_;
   size_t i_ = 0;
+  std::vector<std::string_view> attrs_;
+  std::unordered_set<std::string_view> attrSet_;
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The frame step: the J1939 receive and send files into the two frame tables and their counters.
-#include <QFileInfo>
+#include <QDir>
 
 #include "common/xml.h"
 #include "compiler/compile_text.h"
 #include "compiler/compiler.h"
+#include "tables/table_file.h"
 
 namespace kv {
 
@@ -12,19 +13,16 @@ using namespace compile;
 namespace {
 
 // The rows of a frame file: the child elements of its root, at most one table's worth.
-bool loadRows(const QString& path, const char* tableName, pugi::xml_document& doc,
-              std::vector<pugi::xml_node>* rows, QString* error) {
-  if (!loadProjectXml(doc, path, error)) return false;
+bool frameRows(const ProjectXml& xml, ProjectFileKind kind, const QString& path, std::vector<pugi::xml_node>* rows,
+               QString* error) {
   rows->clear();
-  for (pugi::xml_node n = xml::root(doc).first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_element) rows->push_back(n);
-  if (rows->size() > size_t(kFrameTableRecords)) {
+  forEachRow(xml.root(), [&](pugi::xml_node row, int) { rows->push_back(row); });
+  const int limit = projectFileFormat(kind).rowLimit;
+  static_assert(kFrameTableRecords == 512);
+  if (rows->size() > size_t(limit)) {
     if (error)
-      *error = QStringLiteral("%1 holds %2 rows, but the %3 table takes at most %4 frames.")
-                   .arg(QFileInfo(path).fileName())
-                   .arg(rows->size())
-                   .arg(QLatin1String(tableName))
-                   .arg(kFrameTableRecords);
+      *error = tooManyRowsText(QDir::toNativeSeparators(path), QString::fromUtf8(xml.root().name()),
+                               int(rows->size()), limit);
     return false;
   }
   return true;
@@ -55,10 +53,13 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   param.setU32(pb::Tx_Table_Add, kTxTableDeviceAddress);
 
   uint32_t rxOffset = 0, rxCount = 0;
-  if (projectFileExists(files.J1939_Rec_Frames_File)) {
-    pugi::xml_document doc;
+  failedFile = ProjectFileKind::ReceiveFrames;
+  ProjectXml rx;
+  bool present = false;
+  if (!load(ProjectFileKind::ReceiveFrames, rx, &present, error)) return false;
+  if (present) {
     std::vector<pugi::xml_node> rows;
-    if (!loadRows(files.J1939_Rec_Frames_File, "receive", doc, &rows, error)) return false;
+    if (!frameRows(rx, ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error)) return false;
     const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kRxNames);
@@ -83,10 +84,12 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   param.setU32(pb::Rx_Frame_Count, rxCount);
 
   uint32_t txOffset = 0, txCount = 0;
-  if (projectFileExists(files.J1939_Send_Frames_File)) {
-    pugi::xml_document doc;
+  failedFile = ProjectFileKind::SendFrames;
+  ProjectXml tx;
+  if (!load(ProjectFileKind::SendFrames, tx, &present, error)) return false;
+  if (present) {
     std::vector<pugi::xml_node> rows;
-    if (!loadRows(files.J1939_Send_Frames_File, "send", doc, &rows, error)) return false;
+    if (!frameRows(tx, ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kTxNames);
       TJ1939_Frame& f = frames.tx[r];

@@ -1,11 +1,12 @@
 // The topic step: MQTT_Set_Topic.xml into the publication and subscription arrays, then the
 // layout of the MQTT area.
-#include <QFileInfo>
+#include <QDir>
 
 #include "common/xml.h"
 #include "compiler/compile_text.h"
 #include "compiler/compiler.h"
 #include "compiler/marker_scan.h"
+#include "tables/topic_table.h"
 
 namespace kv {
 
@@ -28,87 +29,111 @@ bool isY(std::optional<std::string_view> text) { return text && upperEquals(*tex
 
 std::vector<pugi::xml_node> childElements(pugi::xml_node parent) {
   std::vector<pugi::xml_node> rows;
-  for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
-    if (n.type() == pugi::node_element) rows.push_back(n);
+  forEachRow(parent, [&](pugi::xml_node row, int) { rows.push_back(row); });
   return rows;
 }
 
-// The attributes read, in the order the topic window writes them.
-enum PubAttr { PubTopic, PubRetained, PubQoS, PubDataType, PubDimension, PubPosition, PubTemplate, PubOnChange,
-               PubOnCMD, PubOnTimer, PubTime, PubMnemonic };
-constexpr std::array<std::string_view, 12> kPubNames = {"Topic",    "Retained", "QoS",     "DataType",
-                                                        "Dimension", "Position", "Template", "OnChange",
-                                                        "OnCMD",    "OnTimer",  "Time",    "Mnemonic"};
-enum SubAttr { SubTopic, SubQoS, SubDataType, SubDimension, SubPosition, SubTemplate };
-constexpr std::array<std::string_view, 6> kSubNames = {"Topic", "QoS", "DataType", "Dimension", "Position", "Template"};
+std::string_view pubName(int column) { return publishLayout().column(column).attribute; }
+std::string_view subName(int column) { return subscribeLayout().column(column).attribute; }
 
 struct RowReader {
-  QString fileName;
-  const char* table;  // "publication" or "subscription"
-  int row;            // from 1
+  QString file;         // as shown to the user
+  QString element;      // MQTT_Publish or MQTT_Subscribe
+  bool publish;
+  int row;              // from 1
   QString* error;
 
-  std::optional<std::string_view> required(std::optional<std::string_view> v, const char* name) const {
-    if (!v && error)
-      *error = QStringLiteral("%1: %2 row %3 has no %4 attribute.").arg(fileName, QLatin1String(table)).arg(row).arg(QLatin1String(name));
+  std::optional<std::string_view> required(std::optional<std::string_view> v, std::string_view name) const {
+    if (!v && error) *error = missingAttributeText(file, row, element, qstr(name));
     return v;
   }
-  // The QoS: a whole number, no default.
-  std::optional<uint32_t> qos(std::optional<std::string_view> value) const {
-    auto v = required(value, "QoS");
+  // The QoS: a whole number, no default; worded as the topic window's check words it.
+  std::optional<uint32_t> qos(std::optional<std::string_view> value, std::string_view name) const {
+    auto v = required(value, name);
     if (!v) return std::nullopt;
     auto q = readInt(*v);
     if (!q) {
-      if (error)
-        *error = QStringLiteral("%1: the QoS \"%2\" of %3 row %4 is not a whole number.")
-                     .arg(fileName, qstr(*v), QLatin1String(table))
-                     .arg(row);
+      if (error) *error = QStringLiteral("%1: %2").arg(file, qosFailure(publish, row).message);
       return std::nullopt;
     }
     return uint32_t(*q);
   }
 };
 
+// The attributes read, in the order the topic window writes them.
+enum PubAttr { PubTopic, PubRetained, PubQoS, PubDataType, PubDimension, PubPosition, PubTemplate, PubOnChange,
+               PubOnCMD, PubOnTimer, PubTime, PubMnemonic };
+const std::array<std::string_view, 12>& pubNames() {
+  static const std::array<std::string_view, 12> names = {
+      pubName(pub::Topic),    pubName(pub::Retained), pubName(pub::QoS),     pubName(pub::DataType),
+      pubName(pub::Dimension), pubName(pub::Position), pubName(pub::Template), pubName(pub::OnChange),
+      pubName(pub::OnCMD),    pubName(pub::OnTimer),  pubName(pub::Time),    pubName(pub::Mnemonic)};
+  return names;
+}
+enum SubAttr { SubTopic, SubRetained, SubQoS, SubDataType, SubDimension, SubPosition, SubTemplate, SubMnemonic };
+const std::array<std::string_view, 8>& subNames() {
+  static const std::array<std::string_view, 8> names = {
+      subName(sub::Topic),     subName(sub::Retained), subName(sub::QoS),      subName(sub::DataType),
+      subName(sub::Dimension), subName(sub::Position), subName(sub::Template), subName(sub::Mnemonic)};
+  return names;
+}
+
+// Every attribute a row must hold (the topic window cannot read the row without it), in column
+// order: false with the message for the first one missing.
+template <size_t N>
+bool hasRequired(const RowAttributes<N>& a, const std::array<std::string_view, N>& names,
+                 std::initializer_list<size_t> required, const RowReader& rr) {
+  for (size_t k : required)
+    if (!rr.required(a.get(k), names[k])) return false;
+  return true;
+}
+
+// The table element `name` of the root, or a message naming what is missing.
+pugi::xml_node tableElement(pugi::xml_node root, const char* name, const QString& file, QString* error) {
+  const pugi::xml_node node = root.child(name);
+  if (!node && error) *error = missingElementText(file, QLatin1String(name));
+  return node;
+}
+
 }  // namespace
 
 bool ConfigurationCompiler::Compile_Topics(QString* error) {
-  if (projectFileExists(files.MQTT_Set_Topic_File)) {
-    // The document stays loaded until the next compilation: the texts refer to it.
-    topicsDoc_ = std::make_unique<pugi::xml_document>();
-    pugi::xml_document& doc = *topicsDoc_;
-    if (!loadProjectXml(doc, files.MQTT_Set_Topic_File, error)) return false;
-    const pugi::xml_node root = xml::root(doc);
-    const QString fileName = QFileInfo(files.MQTT_Set_Topic_File).fileName();
+  // The document stays loaded until the next compilation: the texts refer to it.
+  topicsXml_ = std::make_unique<ProjectXml>();
+  bool present = false;
+  if (!load(ProjectFileKind::Topics, *topicsXml_, &present, error)) return false;
+  if (present) {
+    const pugi::xml_node root = topicsXml_->root();
+    const QString file = QDir::toNativeSeparators(files.MQTT_Set_Topic_File);
     const bool fullForm = mqtt.Mode != 0;
+    const int limit = projectFileFormat(ProjectFileKind::Topics).rowLimit;
 
     const pugi::xml_node options = root.child("MQTT_Options");
     const pugi::xml_node allow = options.child("Option_Allow_CR_LF");
     const bool keepLineBreaks = allow && std::string_view(allow.child_value()) == "Y";
 
-    const pugi::xml_node pubNode = root.child("MQTT_Publish");
-    if (!pubNode) {
-      if (error) *error = QStringLiteral("%1 has no MQTT_Publish element.").arg(fileName);
-      return false;
-    }
-    const pugi::xml_node subNode = root.child("MQTT_Subscribe");
-    if (!subNode) {
-      if (error) *error = QStringLiteral("%1 has no MQTT_Subscribe element.").arg(fileName);
-      return false;
-    }
+    const pugi::xml_node pubNode = tableElement(root, "MQTT_Publish", file, error);
+    if (!pubNode) return false;
+    const pugi::xml_node subNode = tableElement(root, "MQTT_Subscribe", file, error);
+    if (!subNode) return false;
 
     const std::vector<pugi::xml_node> pubRows = childElements(pubNode);
+    const std::vector<pugi::xml_node> subRows = childElements(subNode);
+    for (const auto& [rows, element] : {std::pair{&pubRows, "MQTT_Publish"}, std::pair{&subRows, "MQTT_Subscribe"}})
+      if (rows->size() > size_t(limit)) {
+        if (error) *error = tooManyRowsText(file, QLatin1String(element), int(rows->size()), limit);
+        return false;
+      }
     mqtt.Publish_Data.assign(pubRows.size(), TMQTT_Publish_Data{});
     for (size_t i = 0; i < pubRows.size(); ++i) {
-      const RowAttributes a(pubRows[i], kPubNames);
+      const auto& names = pubNames();
+      const RowAttributes a(pubRows[i], names);
       TMQTT_Publish_Data& p = mqtt.Publish_Data[i];
-      const RowReader rr{fileName, "publication", int(i + 1), error};
-      auto topic = rr.required(a.get(PubTopic), "Topic");
-      if (!topic) return false;
-      p.Publish_Topic.CString = withoutLineBreaks(areaTextRef(*topic));
-      auto retained = rr.required(a.get(PubRetained), "Retained");
-      if (!retained) return false;
-      p.Retained = isY(retained) ? 1 : 0;
-      auto qos = rr.qos(a.get(PubQoS));
+      const RowReader rr{file, QStringLiteral("MQTT_Publish"), true, int(i + 1), error};
+      if (!hasRequired(a, names, {PubTopic, PubRetained, PubQoS, PubMnemonic}, rr)) return false;
+      p.Publish_Topic.CString = withoutLineBreaks(areaTextRef(*a.get(PubTopic)));
+      p.Retained = isY(a.get(PubRetained)) ? 1 : 0;
+      auto qos = rr.qos(a.get(PubQoS), names[PubQoS]);
       if (!qos) return false;
       p.QoS = *qos;
       p.Options = 0;
@@ -130,25 +155,23 @@ bool ConfigurationCompiler::Compile_Topics(QString* error) {
       if (!keepLineBreaks) p.Output_Template.Text = withoutLineBreaks(p.Output_Template.Text);
       p.Input_Template.Text.clear();
       p.Source_IP_Address = 0;
-      auto mnemonic = rr.required(a.get(PubMnemonic), "Mnemonic");
-      if (!mnemonic) return false;
-      p.Description.Text = areaTextRef(*mnemonic);
+      p.Description.Text = areaTextRef(*a.get(PubMnemonic));
     }
 
-    std::vector<pugi::xml_node> subRows = childElements(subNode);
-    if (!fullForm && subRows.size() > 1) subRows.resize(1);
-    const size_t n = subRows.size();
+    // Without a parameter file only the first subscription is compiled; every row is still read.
+    const size_t n = !fullForm && subRows.size() > 1 ? 1 : subRows.size();
     mqtt.Topic_Filters.assign(n, TMQTTString{});
     mqtt.Topic_Filter_QoS.assign(n, 0);
     mqtt.Subscribe_Data.assign(n, TMQTT_Subscribe_Data{});
-    for (size_t i = 0; i < n; ++i) {
-      const RowAttributes a(subRows[i], kSubNames);
+    for (size_t i = 0; i < subRows.size(); ++i) {
+      const auto& names = subNames();
+      const RowAttributes a(subRows[i], names);
+      const RowReader rr{file, QStringLiteral("MQTT_Subscribe"), false, int(i + 1), error};
+      if (!hasRequired(a, names, {SubTopic, SubRetained, SubQoS, SubMnemonic}, rr)) return false;
+      if (i >= n) continue;
       TMQTT_Subscribe_Data& s = mqtt.Subscribe_Data[i];
-      const RowReader rr{fileName, "subscription", int(i + 1), error};
-      auto topic = rr.required(a.get(SubTopic), "Topic");
-      if (!topic) return false;
-      mqtt.Topic_Filters[i].CString = withoutLineBreaks(areaTextRef(*topic));
-      auto qos = rr.qos(a.get(SubQoS));
+      mqtt.Topic_Filters[i].CString = withoutLineBreaks(areaTextRef(*a.get(SubTopic)));
+      auto qos = rr.qos(a.get(SubQoS), names[SubQoS]);
       if (!qos) return false;
       mqtt.Topic_Filter_QoS[i] = *qos;
       if (fullForm) {

@@ -7,68 +7,63 @@
 #include "common/path_guard.h"
 #include "common/xml.h"
 #include "compiler/compile_text.h"
+#include "shell/texts.h"
 
 namespace kv {
 
-ProjectFiles ProjectFiles::inFolder(const QString& projectPath) {
-  ProjectFiles f;
-  f.Project_Path = projectPath;
-  f.ParGen_File = projectPath + QStringLiteral("/ParGen.xml");
-  f.MQTT_Set_Topic_File = projectPath + QStringLiteral("/MQTT_Set_Topic.xml");
-  f.J1939_Rec_Frames_File = projectPath + QStringLiteral("/J1939_Rec_Frames.xml");
-  f.J1939_Send_Frames_File = projectPath + QStringLiteral("/J1939_Send_Frames.xml");
-  f.Certificates_Path = projectPath + QStringLiteral("/Certificates");
-  return f;
-}
-
-bool projectFileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
-bool loadProjectXml(pugi::xml_document& doc, const QString& path, QString* error) {
-  const QString what = QDir::toNativeSeparators(path);
-  QFile file(path);
-  QByteArray data;
-  if (file.open(QIODevice::ReadOnly)) data = file.readAll();
-  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
-    return false;
-  }
-  return xml::loadBytes(doc, data, what, error, xml::kReadFlags, /*strict=*/true);
-}
-
 ConfigurationCompiler::ConfigurationCompiler(ProjectFiles f) : files(std::move(f)) { resetAll(); }
+
+void ConfigurationCompiler::useBytes(ProjectFileKind kind, QByteArray bytes, bool exists) {
+  overrides_[int(kind)] = Override{true, exists, std::move(bytes)};
+}
+
+bool ConfigurationCompiler::load(ProjectFileKind kind, ProjectXml& out, bool* present, QString* error) {
+  const QString& path = pathOf(files, kind);
+  const Override& o = overrides_[int(kind)];
+  if (!o.set && !files.Project_Path.isEmpty()) {
+    const QString outside = linkOutsideMessage(path, files.Project_Path);
+    if (!outside.isEmpty()) {
+      if (error) *error = outside;
+      return false;
+    }
+  }
+  *present = o.set ? o.exists : projectFileExists(path);
+  if (!*present) return true;
+  const bool ok = o.set ? parseProjectXml(o.bytes, QDir::toNativeSeparators(path), kind, out)
+                        : loadProjectXml(path, kind, out);
+  if (!ok && error) *error = out.error;
+  return ok;
+}
 
 void ConfigurationCompiler::resetAll() {
   Reset_Param_Block(param);
   Reset_MQTT(mqtt);
   Reset_Frame_Tables(frames);
   deleteTimeoutMs = 0;
+  certificateNamesNotFound.clear();
   paramImage_.length = 0;
   dataImage_.length = 0;
 }
 
 bool ConfigurationCompiler::Compile_Project(QString* error) {
   resetAll();
-  // Nothing is read through a link that leads out of the project.
+  // Nothing is read through a link that leads out of the project (the files are looked at as
+  // each step loads them).
+  failedFile = ProjectFileKind::ParGen;
   if (!files.Project_Path.isEmpty()) {
-    for (const QString* p : {&files.ParGen_File, &files.MQTT_Set_Topic_File, &files.J1939_Rec_Frames_File,
-                             &files.J1939_Send_Frames_File, &files.Certificates_Path}) {
-      const QString outside = linkOutsideMessage(*p, files.Project_Path);
-      if (!outside.isEmpty()) {
-        if (error) *error = outside;
-        return false;
-      }
+    const QString outside = linkOutsideMessage(files.Certificates_Path, files.Project_Path);
+    if (!outside.isEmpty()) {
+      if (error) *error = outside;
+      return false;
     }
   }
   if (!Compile_Parameters(error)) return false;
+  failedFile = ProjectFileKind::Topics;
   if (!Compile_Topics(error)) return false;
-  if (!Compile_Frames(error)) return false;
+  if (!Compile_Frames(error)) return false;  // it names the frame file itself
+  failedFile.reset();
   if (mqtt.Area_Size > uint32_t(kMqttAreaCapacity)) {
-    if (error)
-      *error = QStringLiteral(
-                   "The MQTT settings and topics need %1 bytes, but the converter has room for %2 bytes. "
-                   "Shorten the templates, topics or certificates, or remove some topics.")
-                   .arg(mqtt.Area_Size)
-                   .arg(kMqttAreaCapacity);
+    if (error) *error = mqttAreaTooLargeText(mqtt.Area_Size);
     return false;
   }
   param.setU32(pb::MQTT_Area_Add, kMqttAreaDeviceAddress);
@@ -77,6 +72,8 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
   paramImage_.length = Write_Param_Block(param, paramImage_, 0);
   return true;
 }
+
+QString mqttAreaTooLargeText(uint32_t size) { return T(1166).arg(size).arg(kMqttAreaCapacity); }
 
 bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2,
                       QString* error) {

@@ -6,36 +6,26 @@
 // Every step either succeeds or stops the whole compilation with a sentence saying why; nothing
 // is written by the steps themselves (Write_Bank_Files writes the images).
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QString>
 #include <pugixml.hpp>
 
 #include "compiler/memory_images.h"
 #include "compiler/mqtt_area.h"
+#include "project/project_files.h"
+#include "project/project_xml.h"
 
 namespace kv {
-
-// The files of one project.
-struct ProjectFiles {
-  QString Project_Path;
-  QString ParGen_File, MQTT_Set_Topic_File, J1939_Rec_Frames_File, J1939_Send_Frames_File;
-  QString Certificates_Path;
-
-  // The usual file names inside `projectPath`.
-  static ProjectFiles inFolder(const QString& projectPath);
-};
-
-// A project file counts only when a regular file of that name exists.
-bool projectFileExists(const QString& path);
-
-// Loads the project file `path` into `doc`. A file that cannot be read or is not a well-formed XML
-// document (also one that the parser would take without a word, such as a repeated attribute or a
-// second root element) gives false and the reason in `error`.
-bool loadProjectXml(pugi::xml_document& doc, const QString& path, QString* error);
 
 class ConfigurationCompiler {
  public:
   explicit ConfigurationCompiler(ProjectFiles files);
+
+  // Compiles `bytes` in place of a project file: what a window is about to save. The file on
+  // disk is not read then; empty bytes stand for a file that does not exist.
+  void useBytes(ProjectFileKind kind, QByteArray bytes, bool exists = true);
 
   // Each step returns false with `error` set when the compilation must stop.
   bool Compile_Parameters(QString* error);
@@ -54,13 +44,30 @@ class ConfigurationCompiler {
   TMQTT mqtt;
   FrameTables frames;
   uint32_t deleteTimeoutMs = 0;  // J1939 delete time-out, from the parameter step
+  // Certificate keys (pk::...) whose value looks like a file name of the Certificates folder but
+  // names no file there, so that the name itself went into the image as the certificate.
+  std::vector<std::pair<int, QString>> certificateNamesNotFound;
+  // After a refusal: the file that caused it; nothing when the project as a whole did (an MQTT
+  // area that does not fit).
+  std::optional<ProjectFileKind> failedFile;
 
  private:
   void resetAll();
-  std::unique_ptr<pugi::xml_document> topicsDoc_;  // the topic texts of `mqtt` refer to it
+  // Loads the project file of `kind` (or the bytes given in its place). `present` is false for a
+  // file that does not exist; false with `error` set when it cannot be used.
+  bool load(ProjectFileKind kind, ProjectXml& out, bool* present, QString* error);
+  struct Override {
+    bool set = false, exists = false;
+    QByteArray bytes;
+  };
+  Override overrides_[4];
+  std::unique_ptr<ProjectXml> topicsXml_;  // the topic texts of `mqtt` refer to it
   ImageBuffer paramImage_{kParamImageCapacity};
   ImageBuffer dataImage_{kDataImageCapacity};
 };
+
+// The refusal of an MQTT area of `size` bytes that does not fit the converter.
+QString mqttAreaTooLargeText(uint32_t size);
 
 // Writes bin/bank1.bin and bin/bank2.bin into `projectPath` (creating bin when it is missing).
 // Both files are complete before either replaces its old copy; on failure `error` holds the

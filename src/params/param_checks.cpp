@@ -1,6 +1,7 @@
 #include "params/param_checks.h"
 
 #include "common/intreader.h"
+#include "common/xml.h"
 #include "shell/texts.h"
 
 namespace kv {
@@ -59,9 +60,28 @@ std::vector<ParamRangeCheck> applicableParameterChecks(const ParamSet& p) {
   return out;
 }
 
+namespace {
+
+// Every value that ParGen.xml cannot hold: a control character makes the file unreadable.
+void unstorableValues(const ParamSet& p, std::vector<CheckFailure>& out, bool firstOnly) {
+  for (int key = 0; key < kParamCount && !(firstOnly && !out.empty()); ++key)
+    if (auto ch = xml::unstorableCharacter(p.text(key))) {
+      CheckFailure f;
+      f.textIndex = 1164;
+      f.column = key;
+      f.message = T(1164).arg(QLatin1String(paramDef(key).key)).arg(int(*ch));
+      out.push_back(f);
+    }
+}
+
+}  // namespace
+
 std::optional<CheckFailure> checkParameters(const ParamSet& p) {
   for (const ParamRangeCheck& c : applicableParameterChecks(p))
     if (fails(p, c)) return failureOf(c);
+  std::vector<CheckFailure> found;
+  unstorableValues(p, found, true);
+  if (!found.empty()) return found.front();
   return std::nullopt;
 }
 
@@ -69,6 +89,7 @@ std::vector<CheckFailure> allParameterFailures(const ParamSet& p) {
   std::vector<CheckFailure> out;
   for (const ParamRangeCheck& c : applicableParameterChecks(p))
     if (fails(p, c)) out.push_back(failureOf(c));
+  unstorableValues(p, out, false);
   return out;
 }
 

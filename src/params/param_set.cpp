@@ -8,6 +8,7 @@
 #include "common/atomicfile.h"
 #include "common/intreader.h"
 #include "common/xml.h"
+#include "project/project_xml.h"
 
 namespace kv {
 
@@ -257,16 +258,13 @@ ParamSet paramsFromXml(pugi::xml_node root) {
   return out;
 }
 
-namespace {
-// Element texts are kept exactly as written: blanks alone are a value, and line breaks inside a
-// certificate pasted into a field come back as they were (no end-of-line folding).
-constexpr unsigned kParGenReadFlags = (xml::kReadFlags | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
-}  // namespace
-
 bool parseParGen(const QByteArray& data, const QString& what, ParamSet& out, QString* error) {
-  pugi::xml_document doc;
-  if (!xml::loadBytes(doc, data, what, error, kParGenReadFlags, /*strict=*/true)) return false;
-  out = paramsFromXml(xml::root(doc));
+  ProjectXml xml;
+  if (!parseProjectXml(data, what, ProjectFileKind::ParGen, xml)) {
+    if (error) *error = xml.error;
+    return false;
+  }
+  out = paramsFromXml(xml.root());
   return true;
 }
 
@@ -279,10 +277,12 @@ bool readParGen(const QString& path, ParamSet& out, QString* error) {
     out = ParamSet();
     return true;
   }
-  pugi::xml_document doc;
-  // Strict, as the compiler reads it: the window never shows a file the compiler would refuse.
-  if (!xml::load(doc, path, error, kParGenReadFlags, /*strict=*/true)) return false;
-  out = paramsFromXml(xml::root(doc));
+  ProjectXml xml;
+  if (!loadProjectXml(path, ProjectFileKind::ParGen, xml)) {
+    if (error) *error = xml.error;
+    return false;
+  }
+  out = paramsFromXml(xml.root());
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/path_guard.h"
 #include "common/xml.h"
+#include "project/project_files.h"
 
 namespace kv {
 
@@ -32,22 +33,25 @@ bool Workspace::prepareFolders(const QString& exePath, QString* error) {
 
 void Workspace::Set_Files() {
   static const char* const kFiles[] = {
-      "ParGen.xml",           "MQTT_Set_Topic.xml",      "M_Bus.xml",
+      kParGenFileName,        kTopicFileName,            "M_Bus.xml",
       "ModbusM_SetAccess.xml", "ModbusTCPM_SetAccess.xml", "MQTT_Set_Access.xml",
       "CAN_Rec_Frames.xml",   "CAN_Send_Frames.xml",     "SDO_Server_CANopen.xml",
       "SDO_Client_CANopen.xml", "PDO_CANopen.xml",       "DNETM_Net.xml",
-      "DNETM_DefOff.xml",     "J1939_Rec_Frames.xml",    "J1939_Send_Frames.xml",
+      "DNETM_DefOff.xml",     kReceiveFileName,          kSendFileName,
       "NMEA_Rec_Frames.xml",  "NMEA_Send_Frames.xml",    "DMX_Default_Values.xml",
       "KNX_SetAccess.xml",    "SNMP_Trap.xml",           "SNMP_Manager.xml",
       "BACnet_Slave_SetAccess.xml", "DALI_Access.xml",   "DALI2_Access.xml",
       "BACnet_Master_Access.xml"};
   Step_Files.clear();
   for (const char* f : kFiles) Step_Files << Project_Path + u'/' + QLatin1String(f);
-  ParGen_File = Step_Files[0];
-  MQTT_Set_Topic_File = Step_Files[1];
-  J1939_Rec_Frames_File = Step_Files[13];
-  J1939_Send_Frames_File = Step_Files[14];
+  const ProjectFiles files = ProjectFiles::inFolder(Project_Path);
+  ParGen_File = files.ParGen_File;
+  MQTT_Set_Topic_File = files.MQTT_Set_Topic_File;
+  J1939_Rec_Frames_File = files.J1939_Rec_Frames_File;
+  J1939_Send_Frames_File = files.J1939_Send_Frames_File;
 }
+
+ProjectFiles Workspace::projectFiles() const { return ProjectFiles::inFolder(Project_Path); }
 
 QString Workspace::readSettings() {
   Project_Name.clear();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "project/project_files.h"
+
 namespace kv {
 
 struct Workspace {
@@ -36,6 +38,8 @@ struct Workspace {
 
   // Recomputes every step file path from Project_Path.
   void Set_Files();
+  // The active project's files (as Set_Files computes them).
+  ProjectFiles projectFiles() const;
 
   // Reads Kolvane.xml: a missing file, group or key gives that value its default; a flag is on
   // only for the exact text "1"; texts are taken as they stand. A file that is not well-formed

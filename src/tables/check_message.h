@@ -7,7 +7,9 @@
 
 #include "common/check_failure.h"
 #include "common/intreader.h"
+#include "common/xml.h"
 #include "shell/texts.h"
+#include "tables/table.h"
 
 namespace kv {
 
@@ -47,6 +49,18 @@ inline qint64 cellNumber(const QString& text) {
 // True when the text, without surrounding blanks, is `word` in any case.
 inline bool isWord(const QString& text, QLatin1StringView word) {
   return QStringView(text).trimmed().compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// A row failure for a cell holding such a character: text 1163 names the column and the code.
+inline std::optional<CheckFailure> unstorableCell(const Table& t, int prefixText, int row) {
+  for (int c = 1; c < t.columnCount(); ++c)
+    if (auto ch = xml::unstorableCharacter(t.cell(row, c))) {
+      CheckFailure f = rowFailure(prefixText, row, c, 1163);
+      f.message = T(prefixText) + QString::number(row) +
+                  T(1163).arg(T(t.layout().column(c).headerText)).arg(int(*ch));
+      return f;
+    }
+  return std::nullopt;
 }
 
 // Collects failures: in first-failure mode it stops the walk at the first one.

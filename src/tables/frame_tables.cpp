@@ -16,17 +16,15 @@ namespace {
 bool inRange(qint64 v, qint64 lo, qint64 hi) { return v >= lo && v <= hi; }
 qint64 number(const Table& t, int r, int c) { return cellNumber(t.cell(r, c)); }
 
-// Loads the rows under the root of a frame file into `t`; `doc` keeps the document, parsed in
-// `storage`.
-LoadReport readFrameFile(const QString& path, Table& t, pugi::xml_document& doc, QByteArray& storage) {
+// Loads the rows under the root of a frame file into `t`; `xml` keeps the document.
+LoadReport readFrameFile(const QString& path, ProjectFileKind kind, Table& t, ProjectXml& xml) {
   LoadReport report;
-  QString error;
-  if (!QFileInfo::exists(path) || !loadTableFile(doc, storage, path, &error)) {
+  loadTableFile(path, kind, xml, report);
+  const pugi::xml_node root = xml.root();
+  if (!root) {
     t.clear();
-    if (!error.isEmpty()) report.fail(error);
     return report;
   }
-  const pugi::xml_node root = xml::root(doc);
   readRows(root, t, QDir::toNativeSeparators(path), QString::fromUtf8(root.name()), report);
   return report;
 }
@@ -48,6 +46,7 @@ void walkReceive(const Table& t, FailureSink& sink) {
   const int rows = receiveActiveRows(t);
   auto fail = [&](int r, int c, int text) { return sink.add(rowFailure(kReceivePrefix, r, c, text)); };
   for (int r = 1; r <= rows; ++r) {
+    if (auto f = unstorableCell(t, kReceivePrefix, r); f && sink.add(*f)) return;
     if (t.cell(r, rec::DP).isEmpty() && fail(r, rec::DP, 2636)) return;
     if (!inRange(number(t, r, rec::PGN), 0, 0xFFFF) && fail(r, rec::PGN, 2637)) return;
     if (!inRange(number(t, r, rec::SA), 0, 255) && fail(r, rec::SA, 2638)) return;
@@ -89,6 +88,7 @@ void walkSend(const Table& t, FailureSink& sink) {
     return sink.add(rowFailure(kSendPrefix, r, c, text, n));
   };
   for (int r = 1; r <= rows; ++r) {
+    if (auto f = unstorableCell(t, kSendPrefix, r); f && sink.add(*f)) return;
     if (!inRange(number(t, r, snd::Priority), 0, 7) && fail(r, snd::Priority, 2736)) return;
     if (t.cell(r, snd::DP).isEmpty() && fail(r, snd::DP, 2737)) return;
     if (!inRange(number(t, r, snd::PGN), 0, 0x1FFFF) && fail(r, snd::PGN, 2738)) return;
@@ -126,9 +126,8 @@ std::vector<CheckFailure> all(void (*walk)(const Table&, FailureSink&), const Ta
 int receiveActiveRows(const Table& t) { return t.activeRows(rec::PGN, false); }
 
 LoadReport readReceiveFile(const QString& path, Table& t) {
-  pugi::xml_document doc;
-  QByteArray storage;
-  return readFrameFile(path, t, doc, storage);
+  ProjectXml xml;
+  return readFrameFile(path, ProjectFileKind::ReceiveFrames, t, xml);
 }
 
 QByteArray serializeReceiveFile(const Table& t) {
@@ -157,11 +156,10 @@ int sendCheckedRows(const Table& t) {
 }
 
 LoadReport readSendFile(const QString& path, Table& t) {
-  pugi::xml_document doc;
-  QByteArray storage;
-  LoadReport report = readFrameFile(path, t, doc, storage);
+  ProjectXml xml;
+  LoadReport report = readFrameFile(path, ProjectFileKind::SendFrames, t, xml);
   int r = 0;
-  for (pugi::xml_node node = xml::root(doc).first_child(); node && r < t.rowCount();
+  for (pugi::xml_node node = xml.root().first_child(); node && r < t.rowCount();
        node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
     ++r;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <QFile>
+#include <QFileInfo>
 
 #include "common/path_guard.h"
 #include "common/xml.h"
@@ -27,21 +27,29 @@ bool sameAscii(const QString& text, const char* value, size_t size) {
 
 }  // namespace
 
-bool loadTableFile(pugi::xml_document& doc, QByteArray& storage, const QString& path, QString* error) {
+QString missingElementText(const QString& file, const QString& element) { return T(1104).arg(file, element); }
+
+QString missingAttributeText(const QString& file, int row, const QString& element, const QString& attribute) {
+  return T(1105).arg(file).arg(row).arg(element, attribute);
+}
+
+QString tooManyRowsText(const QString& file, const QString& element, int rows, int limit) {
+  return T(1162).arg(file, element).arg(rows).arg(limit);
+}
+
+bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, LoadReport& report) {
   if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
-    if (error) *error = outside;
+    out.doc.reset();
+    report.fail(outside);
     return false;
   }
-  QFile file(path);
-  if (file.open(QIODevice::ReadOnly)) {
-    storage = file.readAll();
-    if (file.error() == QFileDevice::NoError && !storage.isEmpty() &&
-        doc.load_buffer_inplace(storage.data(), size_t(storage.size()), xml::kReadFlags) && xml::root(doc))
-      return true;
+  if (!QFileInfo::exists(path)) {
+    out.doc.reset();
+    return true;
   }
-  // Anything else: the helper reads the file again and says why it cannot be used.
-  storage.clear();
-  return xml::load(doc, path, error);
+  if (loadProjectXml(path, kind, out)) return true;
+  report.fail(out.error);
+  return false;
 }
 
 bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element,
@@ -91,7 +99,7 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
         case WhenMissing::Default: table.setCell(row, c, col.defaultText); break;
         case WhenMissing::Fails:
           table.clearRowsFrom(row);
-          report.fail(T(1105).arg(file).arg(row).arg(element, QLatin1String(col.attribute)));
+          report.fail(missingAttributeText(file, row, element, QLatin1String(col.attribute)));
           return false;
       }
     }
@@ -99,7 +107,8 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
   table.clearRowsFrom(row + 1);
   if (total > row) {
     report.rowsLeftOut = total - row;
-    report.fail(T(1103).arg(file, element).arg(total).arg(table.rowCount()));
+    report.fail(T(1103).arg(file, element).arg(total).arg(table.rowCount()),
+                tooManyRowsText(file, element, total, table.rowCount()));
   }
   return true;
 }

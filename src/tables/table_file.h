@@ -3,32 +3,46 @@
 #include <string>
 
 #include <QString>
+#include <QStringList>
 #include <pugixml.hpp>
 
+#include "project/project_xml.h"
 #include "tables/table.h"
 
 namespace kv {
+
+// The sentences in which every reader of a table file (the windows, `check` and the compiler)
+// names its faults. `file` is the file's path as shown to the user.
+QString missingElementText(const QString& file, const QString& element);
+QString missingAttributeText(const QString& file, int row, const QString& element, const QString& attribute);
+QString tooManyRowsText(const QString& file, const QString& element, int rows, int limit);
 
 // What reading a table file gave.
 struct LoadReport {
   // False when the file could not be read whole: not readable, not well-formed, lacking an
   // element or attribute that it must hold, or holding more rows than the table.
   bool complete = true;
-  // What the user is told, empty when the file was read whole (or does not exist).
+  // What the window tells the user, empty when the file was read whole (or does not exist).
   QString problem;
+  // The same faults as the compiler words them (it refuses such a file): one sentence each.
+  QStringList faults;
   // Rows of the file beyond the table that were not loaded.
   int rowsLeftOut = 0;
 
-  void fail(const QString& text) {
+  void fail(const QString& text) { fail(text, text); }
+  // `text` for the window, `fault` as the compiler says it.
+  void fail(const QString& text, const QString& fault) {
     complete = false;
     if (!problem.isEmpty()) problem += u'\n';
     problem += text;
+    faults << fault;
   }
 };
 
-// Loads a table file into `doc`, parsing in place in `storage` (which must outlive `doc`). On
-// failure returns false with the XML helper's reason (file, parser message, line and column).
-bool loadTableFile(pugi::xml_document& doc, QByteArray& storage, const QString& path, QString* error);
+// Loads a table file of `kind` through the project's reader. Returns false when the file exists
+// but cannot be used as it stands (the reason goes into `report`); `out` then holds what could be
+// read of it. A missing file gives true and an empty document.
+bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, LoadReport& report);
 
 // Fills rows 1, 2, ... of `table` from the element children of `parent`, in document order, each
 // attribute into its column and missing ones by the column's rule; the rows below stay empty. Returns false (with the reason

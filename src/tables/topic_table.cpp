@@ -17,20 +17,24 @@ constexpr int kRowPrefix = 751;  // "Error row "
 
 // The texts of one table's checks.
 struct TopicTexts {
-  int dataType, dimension1248, dimension48, dimensionPositive, position, templ;
+  int qos, dataType, dimension1248, dimension48, dimensionPositive, position, templ;
 };
-constexpr TopicTexts kPublishTexts{752, 753, 754, 755, 756, 778};
-constexpr TopicTexts kSubscribeTexts{757, 758, 759, 760, 761, 780};
+constexpr TopicTexts kPublishTexts{1160, 752, 753, 754, 755, 756, 778};
+constexpr TopicTexts kSubscribeTexts{1161, 757, 758, 759, 760, 761, 780};
 
 struct TopicColumns {
-  int dataType, dimension, position, templ;
+  int qos, dataType, dimension, position, templ;
 };
-constexpr TopicColumns kPublishColumns{pub::DataType, pub::Dimension, pub::Position, pub::Template};
-constexpr TopicColumns kSubscribeColumns{sub::DataType, sub::Dimension, sub::Position, sub::Template};
+constexpr TopicColumns kPublishColumns{pub::QoS, pub::DataType, pub::Dimension, pub::Position, pub::Template};
+constexpr TopicColumns kSubscribeColumns{sub::QoS, sub::DataType, sub::Dimension, sub::Position, sub::Template};
 
 // The checks both tables share, in order. Returns true when the walk must stop.
 bool checkCommon(const Table& t, int r, const TopicColumns& col, const TopicTexts& text, int arraySize,
                  FailureSink& sink) {
+  if (auto f = unstorableCell(t, kRowPrefix, r); f && sink.add(*f)) return true;
+  // The converter needs a QoS: the compiler refuses a row without a whole number there.
+  if (!readInt(t.cell(r, col.qos)) && sink.add(rowFailure(kRowPrefix, r, col.qos, text.qos))) return true;
+
   const QString& type = t.cell(r, col.dataType);
   if (isBlank(type) && sink.add(rowFailure(kRowPrefix, r, col.dataType, text.dataType))) return true;
 
@@ -81,23 +85,26 @@ bool walkSubscribe(const TopicTables& tables, FailureSink& sink) {
 
 }  // namespace
 
+CheckFailure qosFailure(bool publish, int row) {
+  return publish ? rowFailure(kRowPrefix, row, pub::QoS, kPublishTexts.qos)
+                 : rowFailure(kRowPrefix, row, sub::QoS, kSubscribeTexts.qos);
+}
+
 bool Error_In_Topic_Template(const QString& text) {
   return QStringView(text).trimmed().count(u'$') % 2 != 0;
 }
 
 LoadReport readTopicFile(const QString& path, TopicTables& t) {
   LoadReport report;
-  pugi::xml_document doc;
-  QByteArray storage;
-  QString error;
-  if (!QFileInfo::exists(path) || !loadTableFile(doc, storage, path, &error)) {
+  ProjectXml xml;
+  loadTableFile(path, ProjectFileKind::Topics, xml, report);
+  const pugi::xml_node root = xml.root();
+  if (!root) {  // no file, or nothing of it could be read
     t.publish.clear();
     t.subscribe.clear();
-    if (!error.isEmpty()) report.fail(error);
     return report;
   }
   const QString file = QDir::toNativeSeparators(path);
-  const pugi::xml_node root = xml::root(doc);
   const struct {
     const char* element;
     Table* table;
@@ -105,7 +112,7 @@ LoadReport readTopicFile(const QString& path, TopicTables& t) {
   for (const auto& part : parts) {
     const pugi::xml_node node = root.child(part.element);
     if (!node) {
-      report.fail(T(1104).arg(file, QLatin1String(part.element)));
+      report.fail(missingElementText(file, QLatin1String(part.element)));
       part.table->clear();
     }
     if (!node || !readRows(node, *part.table, file, QLatin1String(part.element), report)) {
@@ -140,10 +147,12 @@ bool writeTopicFile(const QString& path, const TopicTables& t, QString* error) {
   return writeFileAtomic(path, serializeTopicFile(t), error);
 }
 
-std::optional<CheckFailure> firstTopicFailure(const TopicTables& t) {
+std::optional<CheckFailure> firstTopicFailure(const TopicTables& t, bool* publish) {
   FailureSink sink{true, {}};
-  if (!walkPublish(t, sink)) walkSubscribe(t, sink);
+  const bool inPublish = walkPublish(t, sink);
+  if (!inPublish) walkSubscribe(t, sink);
   if (sink.found.empty()) return std::nullopt;
+  if (publish) *publish = inPublish;
   return sink.found.front();
 }
 

@@ -24,6 +24,10 @@ struct TopicTables {
   int subscribeRows() const { return subscribe.activeRows(sub::Topic, true); }
 };
 
+// The failure of a row whose QoS is not a whole number (the compiler refuses such a row in the
+// same words).
+CheckFailure qosFailure(bool publish, int row);
+
 // True when the template holds an odd number of "$" characters.
 bool Error_In_Topic_Template(const QString& text);
 
@@ -35,8 +39,9 @@ QByteArray serializeTopicFile(const TopicTables& t);
 // Writes the file atomically; on failure `error` has the reason and the old file stays whole.
 bool writeTopicFile(const QString& path, const TopicTables& t, QString* error);
 
-// The first failure of the window's check (every publish row before any subscribe row).
-std::optional<CheckFailure> firstTopicFailure(const TopicTables& t);
+// The first failure of the window's check (every publish row before any subscribe row);
+// `publish` tells which table it is in.
+std::optional<CheckFailure> firstTopicFailure(const TopicTables& t, bool* publish = nullptr);
 // Every failing check of each active row, in check order.
 std::vector<CheckFailure> allPublishFailures(const TopicTables& t);
 std::vector<CheckFailure> allSubscribeFailures(const TopicTables& t);

@@ -15,9 +15,9 @@ struct CheckRun {
   QString out, err;
 };
 
-CheckRun check(const QString& project) {
+CheckRun check(const QString& project, const QStringList& options = {}) {
   QProcess p;
-  p.start(QStringLiteral(KOLVANE_CLI), {QStringLiteral("check"), project});
+  p.start(QStringLiteral(KOLVANE_CLI), QStringList{QStringLiteral("check"), project} + options);
   EXPECT_TRUE(p.waitForFinished(30000));
   return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
@@ -50,11 +50,14 @@ TEST(CliCheck, ListsEveryFailureOfEveryFileInTheWindowsWords) {
       "J1939_Rec_Frames.xml, row 1: Error in row 1!! PGN must be between 0x0000 and 0xFFFF",
       "J1939_Rec_Frames.xml, row 2: Error!! Too many bytes of data, the max number is 1440",
   };
-  ASSERT_EQ(lines.size(), want.size() + 1) << r.out.toStdString();
+  ASSERT_EQ(lines.size(), want.size() + 5) << r.out.toStdString();
   EXPECT_EQ(lines.mid(0, want.size()), want);
-  EXPECT_TRUE(lines.last().startsWith(u"J1939_Send_Frames.xml: ")) << lines.last().toStdString();
-  EXPECT_TRUE(lines.last().contains(u"is not a valid XML file")) << lines.last().toStdString();
-  EXPECT_EQ(r.err.trimmed(), u"8 failures");
+  // The send file is not well-formed: said first, then the checks of the row that could be read.
+  const QString notXml = lines[want.size()];
+  EXPECT_TRUE(notXml.startsWith(u"J1939_Send_Frames.xml: ")) << notXml.toStdString();
+  EXPECT_TRUE(notXml.contains(u"is not a valid XML file")) << notXml.toStdString();
+  EXPECT_EQ(lines[want.size() + 1], u"J1939_Send_Frames.xml, row 1: Error in row 1!! Priority must be between 0 and 7");
+  EXPECT_EQ(r.err.trimmed(), u"12 failures");
 }
 
 TEST(CliCheck, AProjectThatPassesExitsZero) {
@@ -62,8 +65,19 @@ TEST(CliCheck, AProjectThatPassesExitsZero) {
   writeFile(dir.file("J1939_Send_Frames.xml"),
             "<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"61444\" SA=\"0\"/></Transmit_J1939>");
   const CheckRun r = check(dir.path());
+  // It compiles, but the frame sends bytes that no subscription writes: a warning, exit 0.
   EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-  EXPECT_EQ(r.out, u"All checks pass.\n");
+  EXPECT_EQ(r.out, QStringLiteral("warning: J1939_Send_Frames.xml, row 1: ") + T(1173).arg(1).arg(0).arg(7).arg(0).arg(7) + QStringLiteral("\n"));
+  EXPECT_EQ(r.err.trimmed(), u"1 warning");
+  EXPECT_EQ(check(dir.path(), {QStringLiteral("--strict")}).exitCode, 1);
+
+  writeFile(dir.file("MQTT_Set_Topic.xml"),
+            "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe><row Topic=\"s\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" "
+            "Dimension=\"8\" Position=\"0\" Mnemonic=\"\"/></MQTT_Subscribe></MQTT_Set_Topic>");
+  writeFile(dir.file("ParGen.xml"), "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
+  const CheckRun clean = check(dir.path(), {QStringLiteral("--strict")});
+  EXPECT_EQ(clean.exitCode, 0) << clean.out.toStdString();
+  EXPECT_EQ(clean.out, u"All checks pass.\n");
   EXPECT_EQ(check(dir.file("no such folder")).exitCode, 2);
 }
 

@@ -30,7 +30,7 @@ void writeProject(const TempDir& dir) {
                                     "<J1939_BAUDRATE>3</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->");
   writeFile(dir.file("MQTT_Set_Topic.xml"),
             "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"p\" Retained=\"N\" QoS=\"1\" Mnemonic=\"m\"/></MQTT_Publish>"
-            "<MQTT_Subscribe><row Topic=\"s\" QoS=\"0\" Template=\"@x8.8@\"/></MQTT_Subscribe></MQTT_Set_Topic>");
+            "<MQTT_Subscribe><row Topic=\"s\" Retained=\"N\" QoS=\"0\" Template=\"@x8.8@\" Mnemonic=\"\"/></MQTT_Subscribe></MQTT_Set_Topic>");
   writeFile(dir.file("J1939_Send_Frames.xml"),
             "<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"61444\" SA=\"0\"/></Transmit_J1939>");
 }

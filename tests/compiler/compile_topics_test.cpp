@@ -10,7 +10,7 @@ using namespace kv::test;
 namespace {
 
 const Attrs kPubMinimal = {{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", "m"}};
-const Attrs kSubMinimal = {{"Topic", "t"}, {"QoS", "0"}};
+const Attrs kSubMinimal = {{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", ""}};
 
 }  // namespace
 
@@ -155,7 +155,7 @@ TEST(CompileTopics, ShortFormWithoutParGen) {
   pub.insert(pub.end(), {{"DataType", "Float"}, {"Dimension", "8"}, {"Position", "9"}});
   Attrs sub1 = {{"Topic", "s1"}, {"QoS", "1"}, {"DataType", "Int"}, {"Dimension", "2"}, {"Position", "5"},
                 {"Template", "@x8.8@"}};
-  p.topics({pub, pub}, {sub1, {{"Topic", "s2"}} /* not read: no QoS would stop a full compile */});
+  p.topics({pub, pub}, {sub1, {{"Topic", "s2"}, {"QoS", "0"}} /* read, but not compiled */});
   const ConfigurationCompiler c = compiled(p);
   EXPECT_EQ(c.mqtt.Mode, 0u);
   ASSERT_EQ(c.mqtt.Publish_Data.size(), 2u);
@@ -210,8 +210,12 @@ TEST(CompileTopics, ErrorsStopTheCompilation) {
       {"publication without Mnemonic", doc(rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}}), okSub), "Mnemonic"},
       {"publication with an empty QoS", doc(rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", ""}, {"Mnemonic", "m"}}), okSub),
        "QoS"},
-      {"subscription without Topic", doc(okPub, okSub + rowXml({{"QoS", "0"}})), "subscription row 2"},
-      {"subscription with QoS 1.5", doc(okPub, rowXml({{"Topic", "t"}, {"QoS", "1.5"}})), "1.5"},
+      {"subscription without Topic", doc(okPub, okSub + rowXml({{"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", ""}})),
+       "row 2 of MQTT_Subscribe has no Topic"},
+      {"subscription without Retained", doc(okPub, rowXml({{"Topic", "t"}, {"QoS", "0"}, {"Mnemonic", ""}})),
+       "row 1 of MQTT_Subscribe has no Retained"},
+      {"subscription with QoS 1.5", doc(okPub, rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", "1.5"}, {"Mnemonic", ""}})),
+       "[MQTT Subscribe] QoS must be a whole number"},
       {"no MQTT_Publish", "<MQTT_Set_Topic><MQTT_Subscribe/></MQTT_Set_Topic>", "MQTT_Publish"},
       {"no MQTT_Subscribe", "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>", "MQTT_Subscribe"},
       {"not well-formed", "<MQTT_Set_Topic><MQTT_Publish></MQTT_Set_Topic>", "not a valid XML file"},

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QString>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,7 +53,14 @@ class ProjectFolder {
     QString x = QStringLiteral("<MQTT_Set_Topic><MQTT_Publish>");
     for (const Attrs& r : pub) x += rowXml(r);
     x += QStringLiteral("</MQTT_Publish><MQTT_Subscribe>");
-    for (const Attrs& r : sub) x += rowXml(r);
+    for (Attrs r : sub) {
+      // A subscription row that the topic window can read holds these two, even if nothing
+      // compiles them.
+      for (const char* required : {"Retained", "Mnemonic"})
+        if (std::none_of(r.begin(), r.end(), [&](const auto& kv) { return std::string_view(kv.first) == required; }))
+          r.push_back({required, QString::fromLatin1(required[0] == 'R' ? "N" : "")});
+      x += rowXml(r);
+    }
     x += QStringLiteral("</MQTT_Subscribe><MQTT_Options><Option_Allow_CR_LF>%1</Option_Allow_CR_LF></MQTT_Options>"
                         "</MQTT_Set_Topic><!--SW_VERSION = 1.104-->")
              .arg(allowCrLf);

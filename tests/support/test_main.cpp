@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "shell/texts.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // Messages of every area come from the text table.
+  if (kv::textTable().size() == 0) kv::Build_Text_Table();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -61,7 +61,11 @@ TEST(ReceiveFile, WritesWhatTheXmlHelperWritesForAnyText) {
   const QString path = dir.file("J1939_Rec_Frames.xml");
   ASSERT_TRUE(writeReceiveFile(path, t, nullptr));
   Table back(receiveLayout());
-  EXPECT_TRUE(readReceiveFile(path, back).complete);
+  // Control characters other than tab and line breaks cannot be stored in XML 1.0 (the windows
+  // refuse such cells at OK): the reader says so, and still shows every row it could read.
+  const LoadReport report = readReceiveFile(path, back);
+  EXPECT_FALSE(report.complete);
+  EXPECT_TRUE(report.problem.contains(u"is not a valid XML file")) << report.problem.toStdString();
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c < t.columnCount(); ++c) {
       const QString& text = t.cell(r, c);
@@ -131,7 +135,7 @@ TEST(ReceiveFile, MoreRowsThanTheTableLoadsTheFirstAndSaysSo) {
   EXPECT_TRUE(report.problem.contains(u"holds 515 rows, more than the 512 rows")) << report.problem.toStdString();
 }
 
-TEST(ReceiveFile, AFileThatIsNotXmlTellsWhyAndLoadsNothing) {
+TEST(ReceiveFile, AFileThatIsNotXmlTellsWhyAndLoadsWhatCouldBeRead) {
   test::TempDir dir;
   const QString path = dir.file("J1939_Rec_Frames.xml");
   test::writeFile(path, "<Receive_J1939><row PGN=\"1\"/>\n<row PGN=\"2></Receive_J1939>");
@@ -139,7 +143,7 @@ TEST(ReceiveFile, AFileThatIsNotXmlTellsWhyAndLoadsNothing) {
   const LoadReport report = readReceiveFile(path, t);
   EXPECT_FALSE(report.complete);
   EXPECT_TRUE(report.problem.contains(u"line 2")) << report.problem.toStdString();
-  EXPECT_EQ(t.cell(1, rec::PGN), QString());
+  EXPECT_EQ(t.cell(1, rec::PGN), u"1");
 }
 
 TEST(ReceiveFile, AMissingFileGivesAnEmptyTableAndNoProblem) {

@@ -85,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         TopicCase{"SubString", {}, {{{"DataType", "String"}, {"Dimension", ""}}}, "Error row 1!! [MQTT Subscribe] Dimension must be major of 0"},
         TopicCase{"SubPosition", {}, {{{"Position", "1440"}}}, "Error row 1!! [MQTT Subscribe] Position must be beetween 0 and 1439"},
         TopicCase{"SubTemplate", {}, {{{"Template", "$a$b$"}}}, "Error row 1!! [MQTT Subscribe] Template not Correct, Check the Keywords"},
-        TopicCase{"QoSAndHiddenColumnsNotChecked", {{{"QoS", ""}, {"IPAddress", "$"}}}, {{{"QoS", ""}, {"Port", "x"}}}, ""},
+        TopicCase{"HiddenColumnsNotChecked", {{{"IPAddress", "$"}}}, {{{"Port", "x"}}}, ""},
+        // The converter needs a QoS: the compiler refuses a row without a whole number there.
+        TopicCase{"PubQoSEmpty", {{{"QoS", ""}}}, {}, "Error row 1!! [MQTT Publish] QoS must be a whole number: 0, 1 or 2"},
+        TopicCase{"SubQoSNotANumber", {}, {{{"QoS", "1.5"}}}, "Error row 1!! [MQTT Subscribe] QoS must be a whole number: 0, 1 or 2"},
+        TopicCase{"ControlCharacterInACell", {{{"Mnemonic", "a\x01"}}}, {},
+                  "Error row 1!! The Mnemonic cell holds a control character (code 1) that the project file cannot store; remove it"},
         TopicCase{"BlankTopicEndsTheTable", {{}, {{"Topic", "   "}}, {{"DataType", ""}}}, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

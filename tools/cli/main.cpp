@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "cli_commands.h"
+#include "shell/texts.h"
 
 static int usage() {
   std::fputs(
@@ -15,7 +16,8 @@ static int usage() {
       "  texts [FILE]                  write the English text table as a language file\n"
       "                                (to FILE, or to standard output)\n"
       "  compile PROJECT_DIR           compile a project into PROJECT_DIR/bin/bank1.bin and bank2.bin\n"
-      "  check PROJECT_DIR             run every check of the windows on the project; list all failures\n"
+      "  check PROJECT_DIR [--strict]  run every check of the windows and the compiler on the project;\n"
+      "                                list all failures, then the warnings (--strict: warnings fail too)\n"
       "  inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
       "                                decode and check the bank files\n",
       stderr);
@@ -24,6 +26,8 @@ static int usage() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  // Messages come from the built-in English text table.
+  kv::Build_Text_Table();
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) return usage();
   const QString cmd = args[0];

@@ -22,6 +22,7 @@
 #include "common/intreader.h"
 #include "common/messages.h"
 #include "common/path_guard.h"
+#include "compiler/project_check.h"
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
 #include "shell/build_info.h"
@@ -514,13 +515,13 @@ void TFParGen::FormShow() {
   ParamSet p;
   QString error;
   stamp_ = FileStamp::of(ws_->ParGen_File);
-  if (!readParGen(ws_->ParGen_File, p, &error)) {
-    // The window keeps the values it held; nothing is laid out again.
-    messages().error(error);
-    return;
-  }
+  loadFailed_ = !readParGen(ws_->ParGen_File, p, &error);
+  // A file that cannot be read shows the defaults, never what an earlier (perhaps cancelled) edit
+  // left in the controls; OK then asks before the file is replaced.
+  if (loadFailed_) p = ParamSet();
   setValues(p);
   Move_GroupBoxs();
+  if (loadFailed_) messages().error(error);
 }
 
 void TFParGen::showEvent(QShowEvent* e) {
@@ -540,6 +541,11 @@ bool TFParGen::Controllo_Dati() {
   const auto failure = checkParameters(p);
   if (!failure) return true;
   messages().error(failure->message);
+  // A value the file cannot hold: its field.
+  if (failure->textIndex == 1164 && failure->column >= 0) {
+    focusField(control(failure->column));
+    return false;
+  }
   // The field the message names: the first applicable test with that message whose value fails.
   for (const ParamRangeCheck& c : applicableParameterChecks(p)) {
     const qint64 v = readIntOr(p.text(c.key), -1);
@@ -568,15 +574,27 @@ void TFParGen::Btn_OKClick() {
     messages().error(T(18));
     return;
   }
+  // What the compiler makes of the values: its refusals stop here, its warnings are asked about.
+  const QByteArray bytes = serializeParGen(values());
+  const FileVerdict verdict = verdictWith(ws_->projectFiles(), ProjectFileKind::ParGen, bytes);
+  if (!verdict.error.isEmpty()) {
+    messages().error(verdict.error);
+    return;
+  }
+  if (!verdict.warnings.empty() && !messages().question(warningsQuestion(verdict.warnings))) return;
+  if (loadFailed_ && QFileInfo::exists(ws_->ParGen_File) &&
+      !messages().question(T(1179).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
+    return;
   // Someone else changed the file since the window read it: asked before it is overwritten.
   if (stamp_.changedOnDisk(ws_->ParGen_File) &&
       !messages().question(T(1109).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
     return;
   QString error;
-  if (!writeParGen(ws_->ParGen_File, values(), &error)) {
+  if (!writeFileAtomic(ws_->ParGen_File, bytes, &error)) {
     messages().error(error);
     return;
   }
+  loadFailed_ = false;
   accept();
 }
 

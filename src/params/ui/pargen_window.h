@@ -106,6 +106,7 @@ class TFParGen : public DialogFrame {
   QWidget* P_Panels = nullptr;
   bool loading_ = false;
   FileStamp stamp_;  // ParGen.xml as the last show read it
+  bool loadFailed_ = false;  // ParGen.xml could not be read at the last show
 };
 
 }  // namespace kv

@@ -56,6 +56,6 @@ bool FrameWindow::confirmRowsLeftOut() {
                                          config_.endColumn);
 }
 
-bool FrameWindow::writeFile(QString* error) { return config_.write(filePath(), sga->table(), error); }
+QByteArray FrameWindow::fileBytes() { return config_.serialize(sga->table()); }
 
 }  // namespace kv

@@ -31,7 +31,8 @@ class FrameWindow : public TableWindow {
     std::vector<int> columnWidths;  // columns 1..C-1
     QString Workspace::*file;
     std::function<LoadReport(const QString&, Table&)> read;
-    std::function<bool(const QString&, const Table&, QString*)> write;
+    ProjectFileKind kind;
+    std::function<QByteArray(const Table&)> serialize;
     std::function<std::optional<CheckFailure>(const Table&)> check;
     std::function<int(const Table&)> savedRows;  // the rows the file holds
     int endColumn;                               // the cell whose emptiness ends them
@@ -44,7 +45,8 @@ class FrameWindow : public TableWindow {
   void setCopied(TableGrid*) override { Do_Copy = true; }
   bool runChecks() override { return Controllo_Dati(); }
   QString filePath() const override;
-  bool writeFile(QString* error) override;
+  ProjectFileKind fileKind() const override { return config_.kind; }
+  QByteArray fileBytes() override;
   bool confirmRowsLeftOut() override;
 
  private:

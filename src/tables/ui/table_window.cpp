@@ -6,7 +6,9 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include "common/atomicfile.h"
 #include "common/messages.h"
+#include "compiler/project_check.h"
 #include "shell/texts.h"
 #include "shell/workspace.h"
 #include "tables/ui/table_grid.h"
@@ -91,10 +93,28 @@ void TableWindow::backToGrid(TableGrid* grid) {
   if (grid && grid->isVisible()) grid->setFocus(Qt::OtherFocusReason);
 }
 
+ProjectFiles TableWindow::projectFiles() const {
+  ProjectFiles files = ws().projectFiles();
+  pathOf(files, fileKind()) = filePath();
+  return files;
+}
+
 void TableWindow::Btn_OKClick() {
   for (TableGrid* g : grids()) g->commitEditor();
   if (!runChecks()) return;  // the check has put the focus on the failing cell
   if (!confirmRowsLeftOut()) {
+    backToGrid();
+    return;
+  }
+  // What the compiler makes of the table: its refusals stop here, its warnings are asked about.
+  const QByteArray bytes = fileBytes();
+  const FileVerdict verdict = verdictWith(projectFiles(), fileKind(), bytes);
+  if (!verdict.error.isEmpty()) {
+    messages().error(verdict.error);
+    backToGrid();
+    return;
+  }
+  if (!verdict.warnings.empty() && !messages().question(warningsQuestion(verdict.warnings))) {
     backToGrid();
     return;
   }
@@ -110,7 +130,7 @@ void TableWindow::Btn_OKClick() {
     return;
   }
   QString error;
-  if (!writeFile(&error)) {
+  if (!writeFileAtomic(filePath(), bytes, &error)) {
     messages().error(error);
     backToGrid();
     return;

@@ -4,6 +4,7 @@
 #include "common/file_stamp.h"
 #include "common/ui/dialog_frame.h"
 #include "tables/table.h"
+#include "project/project_files.h"
 #include "tables/table_file.h"
 
 class QPushButton;
@@ -52,7 +53,11 @@ class TableWindow : public DialogFrame {
   // false when the user wants to keep editing.
   virtual bool confirmRowsLeftOut() = 0;
   static bool confirmRowsLeftOut(const QString& tableName, const Table& table, int savedRows, int keyColumn);
-  virtual bool writeFile(QString* error) = 0;
+  virtual ProjectFileKind fileKind() const = 0;
+  // The file as OK would write it.
+  virtual QByteArray fileBytes() = 0;
+  // The project's files, with this window's file at filePath().
+  ProjectFiles projectFiles() const;
 
   // Shows a check failure and moves the grid to the failing cell.
   void showFailure(TableGrid* grid, const CheckFailure& f);

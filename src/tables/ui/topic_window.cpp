@@ -1,9 +1,14 @@
 #include "tables/ui/topic_window.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "compiler/compiler.h"
+#include "compiler/project_check.h"
 #include "shell/texts.h"
 #include "shell/workspace.h"
 #include "tables/ui/table_grid.h"
@@ -52,6 +57,21 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(700, 723, pare
   CB_Allow_CR_LF->setObjectName(QStringLiteral("CB_Allow_CR_LF"));
   PC_Topic->setCornerWidget(CB_Allow_CR_LF, Qt::TopRightCorner);
 
+  L_MQTT_Area = new QLabel(P_Buttons);
+  L_MQTT_Area->setObjectName(QStringLiteral("L_MQTT_Area"));
+  L_MQTT_Area->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+  areaTimer_ = new QTimer(this);
+  areaTimer_->setSingleShot(true);
+  areaTimer_->setInterval(300);
+  connect(areaTimer_, &QTimer::timeout, this, &TFMQTT_Set_Topic::updateAreaUsage);
+  for (TableGrid* g : {ACG_Pub, ACG_Sub}) {
+    QAbstractItemModel* m = g->tableModel();
+    connect(m, &QAbstractItemModel::dataChanged, areaTimer_, qOverload<>(&QTimer::start));
+    connect(m, &QAbstractItemModel::modelReset, areaTimer_, qOverload<>(&QTimer::start));
+    connect(m, &QAbstractItemModel::layoutChanged, areaTimer_, qOverload<>(&QTimer::start));
+  }
+  connect(CB_Allow_CR_LF, &QCheckBox::toggled, areaTimer_, qOverload<>(&QTimer::start));
+
   auto* box = new QVBoxLayout(P_Content);
   box->setContentsMargins(8, 6, 8, 4);
   box->addWidget(PC_Topic);
@@ -66,6 +86,7 @@ void TFMQTT_Set_Topic::Set_Lang() {
   PC_Topic->setTabText(0, T(733));
   PC_Topic->setTabText(1, T(734));
   CB_Allow_CR_LF->setText(T(799));
+  if (isVisible()) updateAreaUsage();
 }
 
 QList<TableGrid*> TFMQTT_Set_Topic::grids() const { return {ACG_Pub, ACG_Sub}; }
@@ -98,13 +119,44 @@ void TFMQTT_Set_Topic::FormShow() {
   ACG_Pub->tableReloaded();
   ACG_Sub->tableReloaded();
   Do_Copy_Pub = Do_Copy_Sub = false;
+  updateAreaUsage();
+}
+
+namespace {
+
+// 491520 as "491 520": groups of three digits, kept on one line.
+QString grouped(qint64 n) {
+  QString digits = QString::number(n);
+  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QChar(0x00A0));
+  return digits;
+}
+
+}  // namespace
+
+void TFMQTT_Set_Topic::updateAreaUsage() {
+  areaTimer_->stop();
+  const FileVerdict v = verdictWith(projectFiles(), ProjectFileKind::Topics, fileBytes());
+  if (!v.areaSize) {
+    L_MQTT_Area->clear();
+    return;
+  }
+  const bool fits = *v.areaSize <= uint32_t(kMqttAreaCapacity);
+  L_MQTT_Area->setText(T(1165).arg(grouped(*v.areaSize), grouped(kMqttAreaCapacity)));
+  L_MQTT_Area->setStyleSheet(fits ? QString() : QStringLiteral("color: #C00000; font-weight: bold;"));
+  L_MQTT_Area->setToolTip(fits ? QString() : mqttAreaTooLargeText(*v.areaSize));
+}
+
+void TFMQTT_Set_Topic::resizeEvent(QResizeEvent* event) {
+  TableWindow::resizeEvent(event);
+  // Between the row buttons and OK.
+  const int left = Btn_PasteRow->geometry().right() + 16;
+  L_MQTT_Area->setGeometry(left, 6, std::max(0, Btn_OK->x() - 12 - left), 28);
 }
 
 bool TFMQTT_Set_Topic::Controllo_dati() {
-  const std::optional<CheckFailure> f = firstTopicFailure(tables_);
+  bool publish = true;
+  const std::optional<CheckFailure> f = firstTopicFailure(tables_, &publish);
   if (!f) return true;
-  // The publish texts are 752 to 756, 778 and 789; every other one is a subscribe text.
-  const bool publish = (f->textIndex >= 752 && f->textIndex <= 756) || f->textIndex == 778 || f->textIndex == 789;
   PC_Topic->setCurrentWidget(publish ? TS_Pub : TS_Sub);
   showFailure(publish ? ACG_Pub : ACG_Sub, *f);
   return false;
@@ -115,9 +167,9 @@ bool TFMQTT_Set_Topic::confirmRowsLeftOut() {
          TableWindow::confirmRowsLeftOut(T(734), tables_.subscribe, tables_.subscribeRows(), sub::Topic);
 }
 
-bool TFMQTT_Set_Topic::writeFile(QString* error) {
+QByteArray TFMQTT_Set_Topic::fileBytes() {
   tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
-  return writeTopicFile(filePath(), tables_, error);
+  return serializeTopicFile(tables_);
 }
 
 TFTopicTemplate* TFMQTT_Set_Topic::templateEditor() {

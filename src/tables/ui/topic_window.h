@@ -6,6 +6,8 @@
 #include "tables/ui/table_window.h"
 
 class QCheckBox;
+class QLabel;
+class QTimer;
 class QTabWidget;
 
 namespace kv {
@@ -41,6 +43,10 @@ class TFMQTT_Set_Topic : public TableWindow {
   TableGrid* ACG_Pub = nullptr;
   TableGrid* ACG_Sub = nullptr;
   QCheckBox* CB_Allow_CR_LF = nullptr;
+  // How much of the converter's MQTT area the project uses with the tables as they stand.
+  QLabel* L_MQTT_Area = nullptr;
+  // Works the figure out again now (it follows edits by itself after a short pause).
+  void updateAreaUsage();
 
  protected:
   QList<TableGrid*> grids() const override;
@@ -49,14 +55,17 @@ class TFMQTT_Set_Topic : public TableWindow {
   void setCopied(TableGrid* grid) override;
   bool runChecks() override { return Controllo_dati(); }
   QString filePath() const override;
-  bool writeFile(QString* error) override;
+  ProjectFileKind fileKind() const override { return ProjectFileKind::Topics; }
+  QByteArray fileBytes() override;
   bool confirmRowsLeftOut() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void ACG_MQTT_DblClickCell(TableGrid* grid);
   int templateColumn(TableGrid* grid) const;
 
   TopicTables tables_;
+  QTimer* areaTimer_ = nullptr;
   TFTopicTemplate* templateEditor_ = nullptr;
 };
 

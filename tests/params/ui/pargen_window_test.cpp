@@ -121,7 +121,11 @@ TEST_F(ParGenWindow, EveryValueSurvivesOpenAndOkByteForByte) {
   open();
   for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(w->values().text(i), p.text(i)) << paramDef(i).key;
   clickOK();
-  EXPECT_TRUE(msgs.messages.texts().isEmpty()) << msgs.messages.last().toStdString();
+  // The certificate fields hold texts that are no files of the Certificates folder: OK warns
+  // and saves when the user says so.
+  ASSERT_EQ(msgs.messages.shown.size(), 1);
+  EXPECT_EQ(msgs.messages.shown[0].kind, ScriptedMessages::Kind::Question);
+  EXPECT_TRUE(msgs.messages.last().contains("is not a file of the Certificates folder")) << msgs.messages.last().toStdString();
   EXPECT_EQ(test::readFile(file()), before);
 }
 
@@ -134,16 +138,32 @@ TEST_F(ParGenWindow, ReopeningDiscardsACancelledEdit) {
   EXPECT_EQ(edit(pk::MQTT_Server_URL)->text(), "");
 }
 
-TEST_F(ParGenWindow, FileThatIsNotWellFormedIsReportedAndTheValuesStay) {
+// A file that cannot be read shows the defaults with the reason, never the values of an earlier
+// (cancelled) edit, and OK replaces it only when the user says so.
+TEST_F(ParGenWindow, FileThatIsNotWellFormedShowsTheDefaultsAndIsReplacedOnlyWhenAsked) {
   open();
-  edit(pk::MQTT_Server_URL)->setText(QStringLiteral("kept"));
-  w->hide();
-  test::writeFile(file(), "<Par_Gen>\n<MQTT_Server_URL>x</MQTT_Server_URL>\n<Par_Gen>");
+  edit(pk::MQTT_Server_URL)->setText(QStringLiteral("cancelled"));
+  QTest::mouseClick(w->Btn_Cancel, Qt::LeftButton);
+  const QByteArray broken = "<Par_Gen>\n<MQTT_Server_URL>x</MQTT_Server_URL>\n<Par_Gen>";
+  test::writeFile(file(), broken);
   open();
   ASSERT_EQ(msgs.messages.shown.size(), 1);
   EXPECT_EQ(msgs.messages.shown[0].kind, ScriptedMessages::Kind::Error);
   EXPECT_TRUE(msgs.messages.last().contains("line")) << msgs.messages.last().toStdString();
-  EXPECT_EQ(edit(pk::MQTT_Server_URL)->text(), "kept");
+  EXPECT_EQ(w->values(), ParamSet());
+
+  edit(pk::NTP_Poll_Time)->setText(QStringLiteral("0"));  // the default fails the checks
+  msgs.messages.answers = {false};
+  clickOK();
+  EXPECT_TRUE(msgs.messages.last().contains("could not be read when this window opened"));
+  EXPECT_EQ(test::readFile(file()), broken);
+  EXPECT_TRUE(w->isVisible());
+
+  msgs.messages.answers = {true};
+  clickOK();
+  ParamSet expected;
+  expected.setText(pk::NTP_Poll_Time, QStringLiteral("0"));
+  EXPECT_EQ(test::readFile(file()), serializeParGen(expected));
 }
 
 TEST_F(ParGenWindow, AFileChangedOnDiskAfterOpeningIsOverwrittenOnlyWhenTheUserSaysSo) {

@@ -144,19 +144,26 @@ TEST_F(WindowsTest, AFileThatCannotBeReadIsToldAndOnlyReplacedWhenTheUserSaysSo)
   EXPECT_EQ(msgs.messages.shown[0].kind, ScriptedMessages::Kind::Warning);
   EXPECT_TRUE(msgs.messages.last().contains(u"is not a valid XML file")) << msgs.messages.last().toStdString();
   EXPECT_TRUE(msgs.messages.last().contains(T(1106)));
+  // What could be read is shown.
+  EXPECT_EQ(send.sga->table().cell(1, snd::Priority), u"6");
+  EXPECT_EQ(send.sga->table().cell(1, snd::PGN), u"1");
+  setText(send.sga, 1, snd::DP, "0");
+  setText(send.sga, 1, snd::SA, "1");
 
+  // The row takes bytes that no subscription writes: a warning first, then the question.
   msgs.messages.clear();
-  msgs.messages.answers = {false};
+  msgs.messages.answers = {true, false};
   send.Btn_OK->click();
-  EXPECT_EQ(msgs.messages.texts(),
-            QStringList{T(1107).arg(QDir::toNativeSeparators(ws.J1939_Send_Frames_File))});
+  ASSERT_EQ(msgs.messages.shown.size(), 2);
+  EXPECT_TRUE(msgs.messages.shown[0].text.contains(u"no subscribe row writes bytes 0 to 7"));
+  EXPECT_EQ(msgs.messages.last(), T(1107).arg(QDir::toNativeSeparators(ws.J1939_Send_Frames_File)));
   EXPECT_TRUE(send.isVisible());
   EXPECT_EQ(test::readFile(ws.J1939_Send_Frames_File), broken);
 
-  msgs.messages.answers = {true};
+  msgs.messages.answers = {true, true};
   send.Btn_OK->click();
   EXPECT_FALSE(send.isVisible());
-  EXPECT_EQ(test::readFile(ws.J1939_Send_Frames_File), "<Transmit_J1939/><!--SW_VERSION = 1.104-->");
+  EXPECT_TRUE(test::readFile(ws.J1939_Send_Frames_File).startsWith("<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"1\""));
 }
 
 TEST_F(WindowsTest, AFileChangedOnDiskAfterOpeningIsOverwrittenOnlyWhenTheUserSaysSo) {
@@ -334,6 +341,7 @@ TEST_F(WindowsTest, TopicTablesTheOptionAndMultiLineTemplatesComeBackAfterOk) {
       if (QLatin1String(publishLayout().column(c).attribute) == QLatin1String(name)) setText(topics.ACG_Pub, 1, c, text);
   setText(topics.ACG_Pub, 1, pub::Template, "{\r\n\"v\": $VALUE$\r\n}");
   setText(topics.ACG_Sub, 1, sub::Topic, "plant/cmd");
+  setText(topics.ACG_Sub, 1, sub::QoS, "0");
   setText(topics.ACG_Sub, 1, sub::DataType, "Int");
   setText(topics.ACG_Sub, 1, sub::Dimension, "2");
   setText(topics.ACG_Sub, 1, sub::Position, "0");

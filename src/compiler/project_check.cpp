@@ -1,0 +1,248 @@
+#include "compiler/project_check.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "compiler/compiler.h"
+#include "params/param_checks.h"
+#include "params/param_set.h"
+#include "shell/texts.h"
+#include "tables/frame_tables.h"
+#include "tables/topic_table.h"
+
+namespace kv {
+
+namespace {
+
+constexpr uint32_t kArraySize = 1440;  // the input and the output array
+
+QString rowWhere(int tableText, int row) { return QStringLiteral("%1 row %2").arg(T(tableText)).arg(row); }
+
+// The label of a certificate field in the parameter window.
+int certificateLabel(int key) {
+  switch (key) {
+    case pk::TLS_Server_Auth_Certificate: return 559;
+    case pk::TLS_Client_CA_Certificate: return 5246;
+    case pk::TLS_Client_Auth_Certificate: return 563;
+    default: return 565;
+  }
+}
+
+// The first keyword of a template ("$NAME$") other than $VALUE$, or nothing.
+std::optional<QString> unknownKeyword(const QByteArray& text) {
+  qsizetype from = 0;
+  while (true) {
+    const qsizetype open = text.indexOf('$', from);
+    if (open < 0) return std::nullopt;
+    const qsizetype close = text.indexOf('$', open + 1);
+    if (close < 0) return std::nullopt;
+    const QByteArrayView word = QByteArrayView(text).sliced(open + 1, close - open - 1);
+    if (word != "VALUE") return QString::fromUtf8(word);
+    from = close + 1;
+  }
+}
+
+void duplicateTopics(const std::vector<const QByteArray*>& topics, int tableText, ProjectFileKind file,
+                     std::vector<ProjectIssue>& out) {
+  std::unordered_map<std::string_view, int> first;
+  for (size_t i = 0; i < topics.size(); ++i) {
+    const QByteArray& t = *topics[i];
+    if (t.isEmpty()) continue;
+    const auto [it, fresh] = first.emplace(std::string_view(t.constData(), size_t(t.size())), int(i + 1));
+    if (!fresh)
+      out.push_back({file, rowWhere(tableText, int(i + 1)),
+                     T(1176).arg(T(tableText)).arg(i + 1).arg(it->second).arg(QString::fromUtf8(t))});
+  }
+}
+
+}  // namespace
+
+std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
+  std::vector<ProjectIssue> out;
+  const TMQTT& m = c.mqtt;
+  const auto Topics = ProjectFileKind::Topics;
+
+  // Certificate fields naming no file: the name itself would be sent as the certificate.
+  if (m.TLS_Flag != 0)
+    for (const auto& [key, name] : c.certificateNamesNotFound)
+      out.push_back({ProjectFileKind::ParGen, QString(), T(1174).arg(T(certificateLabel(key)), name)});
+
+  const bool positions = m.Mode != 0;  // without a parameter file no position is compiled
+  const uint32_t filled = c.param.u32(pb::Rx_Data_Size);
+  std::vector<const QByteArray*> topics;
+  for (size_t i = 0; i < m.Publish_Data.size(); ++i) {
+    const TMQTT_Publish_Data& p = m.Publish_Data[i];
+    const int row = int(i + 1);
+    topics.push_back(&p.Publish_Topic.CString);
+    if (p.Publish_Topic.CString.isEmpty() && p.Length == 0) continue;  // the empty record of no file
+    if (p.QoS > 2) out.push_back({Topics, rowWhere(733, row), T(1177).arg(T(733)).arg(row).arg(int32_t(p.QoS))});
+    if (positions && p.Length > 0) {
+      const uint64_t end = uint64_t(p.Position) + p.Length;
+      if (end > kArraySize)
+        out.push_back({Topics, rowWhere(733, row), T(1170).arg(T(733)).arg(row).arg(p.Position).arg(end - 1)});
+      else if (end > filled)
+        out.push_back(
+            {Topics, rowWhere(733, row), T(1171).arg(T(733)).arg(row).arg(p.Position).arg(end - 1).arg(filled)});
+    }
+    if (auto k = unknownKeyword(p.Output_Template.Text))
+      out.push_back({Topics, rowWhere(733, row), T(1175).arg(T(733)).arg(row).arg(*k)});
+  }
+  duplicateTopics(topics, 733, Topics, out);
+
+  // Subscriptions: what they write into the output array.
+  topics.clear();
+  std::vector<bool> written(kArraySize, false);
+  struct Range {
+    uint64_t begin, end;
+    int row;
+  };
+  std::vector<Range> ranges;
+  for (size_t i = 0; i < m.Subscribe_Data.size(); ++i) {
+    const TMQTT_Subscribe_Data& s = m.Subscribe_Data[i];
+    const int row = int(i + 1);
+    const QByteArray& topic = i < m.Topic_Filters.size() ? m.Topic_Filters[i].CString : QByteArray();
+    topics.push_back(i < m.Topic_Filters.size() ? &m.Topic_Filters[i].CString : nullptr);
+    if (topic.isEmpty() && s.Length == 0) continue;
+    if (i < m.Topic_Filter_QoS.size() && m.Topic_Filter_QoS[i] > 2)
+      out.push_back({Topics, rowWhere(734, row), T(1177).arg(T(734)).arg(row).arg(int32_t(m.Topic_Filter_QoS[i]))});
+    if (positions && s.Length > 0) {
+      const uint64_t end = uint64_t(s.Position) + s.Length;
+      if (end > kArraySize)
+        out.push_back({Topics, rowWhere(734, row), T(1178).arg(T(734)).arg(row).arg(s.Position).arg(end - 1)});
+      for (uint64_t b = s.Position; b < std::min<uint64_t>(end, kArraySize); ++b) written[size_t(b)] = true;
+      ranges.push_back({s.Position, end, row});
+    }
+    if (auto k = unknownKeyword(s.Input_Template.Text))
+      out.push_back({Topics, rowWhere(734, row), T(1175).arg(T(734)).arg(row).arg(*k)});
+  }
+  topics.erase(std::remove(topics.begin(), topics.end(), nullptr), topics.end());
+  duplicateTopics(topics, 734, Topics, out);
+
+  // Overlapping subscriptions: each range against the one reaching furthest before it.
+  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
+    return a.begin != b.begin ? a.begin < b.begin : a.row < b.row;
+  });
+  const Range* reach = nullptr;
+  for (const Range& r : ranges) {
+    if (reach && r.begin < reach->end) {
+      const uint64_t last = std::min(r.end, reach->end) - 1;
+      out.push_back({Topics, rowWhere(734, std::max(r.row, reach->row)),
+                     T(1172).arg(T(734)).arg(std::min(r.row, reach->row)).arg(std::max(r.row, reach->row))
+                         .arg(r.begin).arg(last)});
+    }
+    if (!reach || r.end > reach->end) reach = &r;
+  }
+
+  // Send frames taking bytes that no subscription writes.
+  const uint32_t sendCount = c.param.u32(pb::Tx_Frame_Count);
+  for (uint32_t i = 0; i < sendCount && i < c.frames.tx.size(); ++i) {
+    const TJ1939_Frame& f = c.frames.tx[i];
+    const uint64_t begin = f.Data_Offset, end = begin + f.TP_NByte;
+    uint64_t b = begin;
+    while (b < end && b < kArraySize && written[size_t(b)]) ++b;
+    if (b >= end) continue;
+    uint64_t e = b;
+    while (e + 1 < end && (e + 1 >= kArraySize || !written[size_t(e + 1)])) ++e;
+    out.push_back({ProjectFileKind::SendFrames, QStringLiteral("row %1").arg(i + 1),
+                   T(1173).arg(i + 1).arg(begin).arg(end - 1).arg(b).arg(e)});
+  }
+  return out;
+}
+
+FileVerdict verdictWith(const ProjectFiles& files, ProjectFileKind kind, const QByteArray& bytes) {
+  FileVerdict v;
+  ConfigurationCompiler c(files);
+  c.useBytes(kind, bytes);
+  // Another file that cannot be compiled is not this window's business: it is left out (read as
+  // missing) and the compilation tried again, so that this file is still judged.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    QString error;
+    if (c.Compile_Project(&error)) {
+      v.areaSize = c.mqtt.Area_Size;
+      for (ProjectIssue& w : projectWarnings(c))
+        if (w.file == kind) v.warnings.push_back(std::move(w));
+      return v;
+    }
+    if (!c.failedFile) {  // the MQTT area does not fit
+      v.areaSize = c.mqtt.Area_Size;
+      if (kind == ProjectFileKind::ParGen || kind == ProjectFileKind::Topics) v.error = error;
+      return v;
+    }
+    if (*c.failedFile == kind) {
+      v.error = error;
+      return v;
+    }
+    c.useBytes(*c.failedFile, QByteArray(), /*exists=*/false);
+  }
+  return v;
+}
+
+QString warningsQuestion(const std::vector<ProjectIssue>& warnings) {
+  constexpr size_t kShown = 10;
+  QString text = T(1167) + u'\n';
+  for (size_t i = 0; i < warnings.size() && i < kShown; ++i) text += QStringLiteral("\n- ") + warnings[i].message;
+  if (warnings.size() > kShown) text += u'\n' + T(1169).arg(warnings.size() - kShown);
+  return text + QStringLiteral("\n\n") + T(1168);
+}
+
+ProjectReport checkProject(const ProjectFiles& files) {
+  ProjectReport report;
+  auto add = [&](ProjectFileKind file, const QString& where, const QString& message) {
+    report.errors.push_back({file, where, message});
+  };
+  auto addFailures = [&](ProjectFileKind file, int tableText, const std::vector<CheckFailure>& list) {
+    for (const CheckFailure& f : list) {
+      QString where;
+      if (f.row >= 0)
+        where = tableText >= 0 ? rowWhere(tableText, f.row + 1) : QStringLiteral("row %1").arg(f.row + 1);
+      add(file, where, f.message);
+    }
+  };
+  auto addLoad = [&](ProjectFileKind file, const LoadReport& r) {
+    for (const QString& fault : r.faults) add(file, QString(), fault);
+  };
+
+  if (QFileInfo::exists(files.ParGen_File)) {
+    ParamSet params;
+    QString error;
+    if (!readParGen(files.ParGen_File, params, &error))
+      add(ProjectFileKind::ParGen, QString(), error);
+    else
+      addFailures(ProjectFileKind::ParGen, -1, allParameterFailures(params));
+  }
+  if (QFileInfo::exists(files.MQTT_Set_Topic_File)) {
+    TopicTables topics;
+    addLoad(ProjectFileKind::Topics, readTopicFile(files.MQTT_Set_Topic_File, topics));
+    addFailures(ProjectFileKind::Topics, 733, allPublishFailures(topics));
+    addFailures(ProjectFileKind::Topics, 734, allSubscribeFailures(topics));
+  }
+  if (QFileInfo::exists(files.J1939_Rec_Frames_File)) {
+    Table frames(receiveLayout());
+    addLoad(ProjectFileKind::ReceiveFrames, readReceiveFile(files.J1939_Rec_Frames_File, frames));
+    addFailures(ProjectFileKind::ReceiveFrames, -1, allReceiveFailures(frames));
+  }
+  if (QFileInfo::exists(files.J1939_Send_Frames_File)) {
+    Table frames(sendLayout());
+    addLoad(ProjectFileKind::SendFrames, readSendFile(files.J1939_Send_Frames_File, frames));
+    addFailures(ProjectFileKind::SendFrames, -1, allSendFailures(frames));
+  }
+
+  // The compiler has the last word: whatever it refuses is reported, in its words, when the
+  // checks above did not already say so.
+  ConfigurationCompiler c(files);
+  QString error;
+  if (!c.Compile_Project(&error)) {
+    const bool said = std::any_of(report.errors.begin(), report.errors.end(), [&](const ProjectIssue& i) {
+      return error == i.message || error.endsWith(QStringLiteral(": ") + i.message);
+    });
+    if (!said) add(c.failedFile.value_or(ProjectFileKind::Topics), QString(), error);
+  } else {
+    report.warnings = projectWarnings(c);
+  }
+  return report;
+}
+
+}  // namespace kv

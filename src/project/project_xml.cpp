@@ -1,0 +1,66 @@
+#include "project/project_xml.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "common/xml.h"
+#include "project/project_files.h"
+
+namespace kv {
+
+namespace {
+
+// ParGen.xml keeps element texts exactly as written: blanks alone are a value, and line breaks of
+// a certificate pasted into a field come back as they were (no end-of-line folding).
+constexpr unsigned kParGenFlags = (xml::kReadFlags | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
+
+}  // namespace
+
+const ProjectFileFormat& projectFileFormat(ProjectFileKind kind) {
+  static const ProjectFileFormat formats[] = {
+      {kParGenFileName, "Par_Gen", kParGenFlags, 0},
+      {kTopicFileName, "MQTT_Set_Topic", xml::kReadFlags, 1024},
+      {kReceiveFileName, "Receive_J1939", xml::kReadFlags, 512},
+      {kSendFileName, "Transmit_J1939", xml::kReadFlags, 512},
+  };
+  return formats[int(kind)];
+}
+
+bool parseProjectXml(QByteArray bytes, const QString& what, ProjectFileKind kind, ProjectXml& out) {
+  out.doc.reset();
+  out.error.clear();
+  if (!xml::toUtf8Document(bytes, what, &out.error)) {
+    out.bytes.clear();
+    return false;
+  }
+  // The strict verdict first, on the bytes as they are (parsing in place changes them).
+  if (auto why = xml::wellFormedError(bytes, what)) out.error = *why;
+  out.bytes = std::move(bytes);
+  out.bytes.detach();
+  const unsigned flags = projectFileFormat(kind).readFlags;
+  if (out.bytes.isEmpty()) {
+    if (out.error.isEmpty()) out.error = xml::noRootText(what);
+    return false;
+  }
+  const pugi::xml_parse_result r = out.doc.load_buffer_inplace(out.bytes.data(), size_t(out.bytes.size()), flags);
+  // Should pugixml refuse what the well-formedness test let pass, its own reason is given.
+  if (out.error.isEmpty() && !r) out.error = xml::parseErrorText(out.bytes, what, r);
+  if (out.error.isEmpty() && !out.root()) out.error = xml::noRootText(what);
+  return out.error.isEmpty();
+}
+
+bool loadProjectXml(const QString& path, ProjectFileKind kind, ProjectXml& out) {
+  const QString what = QDir::toNativeSeparators(path);
+  QFile file(path);
+  QByteArray data;
+  if (file.open(QIODevice::ReadOnly)) data = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    out.doc.reset();
+    out.bytes.clear();
+    out.error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
+    return false;
+  }
+  return parseProjectXml(std::move(data), what, kind, out);
+}
+
+}  // namespace kv
