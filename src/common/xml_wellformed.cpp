@@ -79,9 +79,19 @@ class Scanner {
   }
 
  private:
-  bool starts(const char* s) const {
-    const size_t m = std::strlen(s);
-    return i_ + m <= n_ && std::memcmp(p_ + i_, s, m) == 0;
+  template <size_t M>
+  bool starts(const char (&s)[M]) const {
+    constexpr size_t m = M - 1;
+    if (i_ + m > n_) return false;
+    for (size_t k = 0; k < m; ++k)
+      if (p_[i_ + k] != s[k]) return false;
+    return true;
+  }
+  template <size_t M>
+  bool skipIf(const char (&s)[M]) {
+    if (!starts(s)) return false;
+    i_ += M - 1;
+    return true;
   }
   void skipSpace() {
     while (i_ < n_ && isSpace(p_[i_])) ++i_;
@@ -217,12 +227,15 @@ class Scanner {
   // A reference after "&": a predefined entity or a character reference to an allowed character.
   bool reference() {
     ++i_;
-    for (const char* e : {"lt;", "gt;", "amp;", "apos;", "quot;"})
-      if (starts(e)) {
-        i_ += std::strlen(e);
-        return true;
-      }
-    if (i_ >= n_ || p_[i_] != '#') return false;
+    if (i_ >= n_) return false;
+    switch (p_[i_]) {
+      case 'l': return skipIf("lt;");
+      case 'g': return skipIf("gt;");
+      case 'a': return skipIf("amp;") || skipIf("apos;");
+      case 'q': return skipIf("quot;");
+      case '#': break;
+      default: return false;
+    }
     ++i_;
     uint32_t cp = 0;
     int digits = 0;
@@ -270,8 +283,14 @@ class Scanner {
   // attributes are compared one by one, many through a set, so the test stays linear.
   bool newAttribute(std::string_view attr) {
     if (attrs_.size() < 16) {
-      for (std::string_view a : attrs_)
-        if (a == attr) return false;
+      // A name whose length and ends no earlier name shares cannot repeat one: most are told
+      // apart by this mark alone.
+      const uint64_t mark = uint64_t(1) << ((attr.size() * 31 + uint8_t(attr.front()) + uint8_t(attr.back()) * 7) & 63);
+      if (attrMarks_ & mark) {
+        for (std::string_view a : attrs_)
+          if (a == attr) return false;
+      }
+      attrMarks_ |= mark;
       attrs_.push_back(attr);
       return true;
     }
@@ -287,6 +306,7 @@ class Scanner {
       if (!name(&tag)) return false;
       attrs_.clear();
       attrSet_.clear();
+      attrMarks_ = 0;
       bool empty = false;
       while (true) {
         const size_t before = i_;
@@ -354,6 +374,7 @@ class Scanner {
   size_t n_;
   size_t i_ = 0;
   std::vector<std::string_view> attrs_;
+  uint64_t attrMarks_ = 0;
   std::unordered_set<std::string_view> attrSet_;
 };
 

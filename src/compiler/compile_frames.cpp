@@ -54,12 +54,12 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
 
   uint32_t rxOffset = 0, rxCount = 0;
   failedFile = ProjectFileKind::ReceiveFrames;
-  ProjectXml rx;
+  std::shared_ptr<const ProjectXml> rx;
   bool present = false;
-  if (!load(ProjectFileKind::ReceiveFrames, rx, &present, error)) return false;
+  if (!load(ProjectFileKind::ReceiveFrames, &rx, &present, error)) return false;
   if (present) {
     std::vector<pugi::xml_node> rows;
-    if (!frameRows(rx, ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error)) return false;
+    if (!frameRows(*rx, ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error)) return false;
     const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kRxNames);
@@ -85,11 +85,11 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
 
   uint32_t txOffset = 0, txCount = 0;
   failedFile = ProjectFileKind::SendFrames;
-  ProjectXml tx;
-  if (!load(ProjectFileKind::SendFrames, tx, &present, error)) return false;
+  std::shared_ptr<const ProjectXml> tx;
+  if (!load(ProjectFileKind::SendFrames, &tx, &present, error)) return false;
   if (present) {
     std::vector<pugi::xml_node> rows;
-    if (!frameRows(tx, ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
+    if (!frameRows(*tx, ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kTxNames);
       TJ1939_Frame& f = frames.tx[r];

@@ -130,11 +130,11 @@ QString joinLinesCrLf(const QString& text) {
 }  // namespace
 
 bool ConfigurationCompiler::Compile_Parameters(QString* error) {
-  ProjectXml file;
+  std::shared_ptr<const ProjectXml> file;
   bool present = false;
-  if (!load(ProjectFileKind::ParGen, file, &present, error)) return false;
+  if (!load(ProjectFileKind::ParGen, &file, &present, error)) return false;
   if (!present) return true;
-  const ParGenReader r(file.root());
+  const ParGenReader r(file->root());
   auto& c = mqtt.Connect_Data;
 
   // A certificate key names a file of the Certificates folder; without such a file the value is

@@ -99,9 +99,9 @@ pugi::xml_node tableElement(pugi::xml_node root, const char* name, const QString
 
 bool ConfigurationCompiler::Compile_Topics(QString* error) {
   // The document stays loaded until the next compilation: the texts refer to it.
-  topicsXml_ = std::make_unique<ProjectXml>();
+  topicsXml_.reset();
   bool present = false;
-  if (!load(ProjectFileKind::Topics, *topicsXml_, &present, error)) return false;
+  if (!load(ProjectFileKind::Topics, &topicsXml_, &present, error)) return false;
   if (present) {
     const pugi::xml_node root = topicsXml_->root();
     const QString file = QDir::toNativeSeparators(files.MQTT_Set_Topic_File);

@@ -17,9 +17,20 @@ void ConfigurationCompiler::useBytes(ProjectFileKind kind, QByteArray bytes, boo
   overrides_[int(kind)] = Override{true, exists, std::move(bytes)};
 }
 
-bool ConfigurationCompiler::load(ProjectFileKind kind, ProjectXml& out, bool* present, QString* error) {
+void ConfigurationCompiler::useDocument(ProjectFileKind kind, std::shared_ptr<const ProjectXml> doc) {
+  overrides_[int(kind)] = Override{true, true, QByteArray(), std::move(doc)};
+}
+
+bool ConfigurationCompiler::load(ProjectFileKind kind, std::shared_ptr<const ProjectXml>* out, bool* present,
+                                 QString* error) {
   const QString& path = pathOf(files, kind);
   const Override& o = overrides_[int(kind)];
+  if (o.doc) {
+    *present = true;
+    *out = o.doc;
+    if (!o.doc->ok() && error) *error = o.doc->error;
+    return o.doc->ok();
+  }
   if (!o.set && !files.Project_Path.isEmpty()) {
     const QString outside = linkOutsideMessage(path, files.Project_Path);
     if (!outside.isEmpty()) {
@@ -29,9 +40,11 @@ bool ConfigurationCompiler::load(ProjectFileKind kind, ProjectXml& out, bool* pr
   }
   *present = o.set ? o.exists : projectFileExists(path);
   if (!*present) return true;
-  const bool ok = o.set ? parseProjectXml(o.bytes, QDir::toNativeSeparators(path), kind, out)
-                        : loadProjectXml(path, kind, out);
-  if (!ok && error) *error = out.error;
+  auto doc = std::make_shared<ProjectXml>();
+  const bool ok = o.set ? parseProjectXml(o.bytes, QDir::toNativeSeparators(path), kind, *doc)
+                        : loadProjectXml(path, kind, *doc);
+  if (!ok && error) *error = doc->error;
+  *out = std::move(doc);
   return ok;
 }
 

@@ -26,6 +26,9 @@ class ConfigurationCompiler {
   // Compiles `bytes` in place of a project file: what a window is about to save. The file on
   // disk is not read then; empty bytes stand for a file that does not exist.
   void useBytes(ProjectFileKind kind, QByteArray bytes, bool exists = true);
+  // Compiles a file already loaded through the project's reader (by `check`, which reads each
+  // file once for the windows' checks and the compiler alike).
+  void useDocument(ProjectFileKind kind, std::shared_ptr<const ProjectXml> doc);
 
   // Each step returns false with `error` set when the compilation must stop.
   bool Compile_Parameters(QString* error);
@@ -55,13 +58,14 @@ class ConfigurationCompiler {
   void resetAll();
   // Loads the project file of `kind` (or the bytes given in its place). `present` is false for a
   // file that does not exist; false with `error` set when it cannot be used.
-  bool load(ProjectFileKind kind, ProjectXml& out, bool* present, QString* error);
+  bool load(ProjectFileKind kind, std::shared_ptr<const ProjectXml>* out, bool* present, QString* error);
   struct Override {
     bool set = false, exists = false;
     QByteArray bytes;
+    std::shared_ptr<const ProjectXml> doc;
   };
   Override overrides_[4];
-  std::unique_ptr<ProjectXml> topicsXml_;  // the topic texts of `mqtt` refer to it
+  std::shared_ptr<const ProjectXml> topicsXml_;  // the topic texts of `mqtt` refer to it
   ImageBuffer paramImage_{kParamImageCapacity};
   ImageBuffer dataImage_{kDataImageCapacity};
 };

@@ -205,34 +205,46 @@ ProjectReport checkProject(const ProjectFiles& files) {
     for (const QString& fault : r.faults) add(file, QString(), fault);
   };
 
+  // Each file is read once: the windows' checks and the compiler work on the same document.
+  ConfigurationCompiler c(files);
+  auto hand = [&](ProjectFileKind kind, std::shared_ptr<ProjectXml>& doc) {
+    if (doc) c.useDocument(kind, std::move(doc));
+  };
   if (QFileInfo::exists(files.ParGen_File)) {
     ParamSet params;
     QString error;
-    if (!readParGen(files.ParGen_File, params, &error))
+    std::shared_ptr<ProjectXml> doc;
+    if (!readParGen(files.ParGen_File, params, &error, &doc))
       add(ProjectFileKind::ParGen, QString(), error);
     else
       addFailures(ProjectFileKind::ParGen, -1, allParameterFailures(params));
+    hand(ProjectFileKind::ParGen, doc);
   }
   if (QFileInfo::exists(files.MQTT_Set_Topic_File)) {
     TopicTables topics;
-    addLoad(ProjectFileKind::Topics, readTopicFile(files.MQTT_Set_Topic_File, topics));
+    std::shared_ptr<ProjectXml> doc;
+    addLoad(ProjectFileKind::Topics, readTopicFile(files.MQTT_Set_Topic_File, topics, &doc));
     addFailures(ProjectFileKind::Topics, 733, allPublishFailures(topics));
     addFailures(ProjectFileKind::Topics, 734, allSubscribeFailures(topics));
+    hand(ProjectFileKind::Topics, doc);
   }
   if (QFileInfo::exists(files.J1939_Rec_Frames_File)) {
     Table frames(receiveLayout());
-    addLoad(ProjectFileKind::ReceiveFrames, readReceiveFile(files.J1939_Rec_Frames_File, frames));
+    std::shared_ptr<ProjectXml> doc;
+    addLoad(ProjectFileKind::ReceiveFrames, readReceiveFile(files.J1939_Rec_Frames_File, frames, &doc));
     addFailures(ProjectFileKind::ReceiveFrames, -1, allReceiveFailures(frames));
+    hand(ProjectFileKind::ReceiveFrames, doc);
   }
   if (QFileInfo::exists(files.J1939_Send_Frames_File)) {
     Table frames(sendLayout());
-    addLoad(ProjectFileKind::SendFrames, readSendFile(files.J1939_Send_Frames_File, frames));
+    std::shared_ptr<ProjectXml> doc;
+    addLoad(ProjectFileKind::SendFrames, readSendFile(files.J1939_Send_Frames_File, frames, &doc));
     addFailures(ProjectFileKind::SendFrames, -1, allSendFailures(frames));
+    hand(ProjectFileKind::SendFrames, doc);
   }
 
   // The compiler has the last word: whatever it refuses is reported, in its words, when the
   // checks above did not already say so.
-  ConfigurationCompiler c(files);
   QString error;
   if (!c.Compile_Project(&error)) {
     const bool said = std::any_of(report.errors.begin(), report.errors.end(), [&](const ProjectIssue& i) {

@@ -268,8 +268,14 @@ bool parseParGen(const QByteArray& data, const QString& what, ParamSet& out, QSt
   return true;
 }
 
-bool readParGen(const QString& path, ParamSet& out, QString* error) {
+bool readParGen(const QString& path, ParamSet& out, QString* error) { return readParGen(path, out, error, nullptr); }
+
+bool readParGen(const QString& path, ParamSet& out, QString* error, std::shared_ptr<ProjectXml>* kept) {
+  auto loaded = std::make_shared<ProjectXml>();
+  ProjectXml& xml = *loaded;
   if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
+    xml.error = outside;
+    if (kept) *kept = loaded;
     if (error) *error = outside;
     return false;
   }
@@ -277,8 +283,9 @@ bool readParGen(const QString& path, ParamSet& out, QString* error) {
     out = ParamSet();
     return true;
   }
-  ProjectXml xml;
-  if (!loadProjectXml(path, ProjectFileKind::ParGen, xml)) {
+  const bool ok = loadProjectXml(path, ProjectFileKind::ParGen, xml);
+  if (kept) *kept = loaded;
+  if (!ok) {
     if (error) *error = xml.error;
     return false;
   }

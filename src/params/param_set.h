@@ -9,12 +9,15 @@
 //   Octet, Number      the text as typed (range-tested by the parameter checks, not here)
 //   Text               any text
 #include <array>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include <QByteArray>
 #include <QString>
 #include <pugixml.hpp>
+
+#include "project/project_xml.h"
 
 namespace kv {
 
@@ -113,6 +116,8 @@ ParamSet paramsFromXml(pugi::xml_node root);
 // and returns true. A file that cannot be read or is not well-formed returns false with the
 // reason (file, parser message, line and column) and leaves `out` as it was.
 bool readParGen(const QString& path, ParamSet& out, QString* error);
+// The same; `kept` receives the loaded document (nothing for a missing file) for the compiler.
+bool readParGen(const QString& path, ParamSet& out, QString* error, std::shared_ptr<ProjectXml>* kept);
 // Same for the bytes of a file; `what` names them in the error text.
 bool parseParGen(const QByteArray& data, const QString& what, ParamSet& out, QString* error);
 

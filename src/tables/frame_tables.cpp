@@ -125,9 +125,13 @@ std::vector<CheckFailure> all(void (*walk)(const Table&, FailureSink&), const Ta
 
 int receiveActiveRows(const Table& t) { return t.activeRows(rec::PGN, false); }
 
-LoadReport readReceiveFile(const QString& path, Table& t) {
-  ProjectXml xml;
-  return readFrameFile(path, ProjectFileKind::ReceiveFrames, t, xml);
+LoadReport readReceiveFile(const QString& path, Table& t) { return readReceiveFile(path, t, nullptr); }
+
+LoadReport readReceiveFile(const QString& path, Table& t, std::shared_ptr<ProjectXml>* kept) {
+  auto xml = std::make_shared<ProjectXml>();
+  LoadReport report = readFrameFile(path, ProjectFileKind::ReceiveFrames, t, *xml);
+  if (kept && (xml->root() || !xml->ok())) *kept = xml;
+  return report;
 }
 
 QByteArray serializeReceiveFile(const Table& t) {
@@ -155,9 +159,13 @@ int sendCheckedRows(const Table& t) {
   return t.rowCount();
 }
 
-LoadReport readSendFile(const QString& path, Table& t) {
-  ProjectXml xml;
+LoadReport readSendFile(const QString& path, Table& t) { return readSendFile(path, t, nullptr); }
+
+LoadReport readSendFile(const QString& path, Table& t, std::shared_ptr<ProjectXml>* kept) {
+  auto loaded = std::make_shared<ProjectXml>();
+  ProjectXml& xml = *loaded;
   LoadReport report = readFrameFile(path, ProjectFileKind::SendFrames, t, xml);
+  if (kept && (xml.root() || !xml.ok())) *kept = loaded;
   int r = 0;
   for (pugi::xml_node node = xml.root().first_child(); node && r < t.rowCount();
        node = node.next_sibling()) {

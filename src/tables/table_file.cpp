@@ -40,6 +40,7 @@ QString tooManyRowsText(const QString& file, const QString& element, int rows, i
 bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, LoadReport& report) {
   if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
     out.doc.reset();
+    out.error = outside;
     report.fail(outside);
     return false;
   }

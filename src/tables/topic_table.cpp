@@ -94,10 +94,14 @@ bool Error_In_Topic_Template(const QString& text) {
   return QStringView(text).trimmed().count(u'$') % 2 != 0;
 }
 
-LoadReport readTopicFile(const QString& path, TopicTables& t) {
+LoadReport readTopicFile(const QString& path, TopicTables& t) { return readTopicFile(path, t, nullptr); }
+
+LoadReport readTopicFile(const QString& path, TopicTables& t, std::shared_ptr<ProjectXml>* kept) {
   LoadReport report;
-  ProjectXml xml;
+  auto loaded = std::make_shared<ProjectXml>();
+  ProjectXml& xml = *loaded;
   loadTableFile(path, ProjectFileKind::Topics, xml, report);
+  if (kept && (xml.root() || !xml.ok())) *kept = loaded;
   const pugi::xml_node root = xml.root();
   if (!root) {  // no file, or nothing of it could be read
     t.publish.clear();
