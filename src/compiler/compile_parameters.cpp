@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "common/path_guard.h"
 #include "common/xml.h"
 #include "common/text_decode.h"
+#include "compiler/certificate_value.h"
 #include "compiler/compile_text.h"
 #include "compiler/compiler.h"
 #include "params/param_set.h"
@@ -99,34 +99,6 @@ QString modemText(const ParGenReader& r) {
   return t;
 }
 
-// A name that can only mean a file inside the Certificates folder itself: no separators, not
-// "." or "..", no control characters. Anything else (pasted certificate text, a path) is taken
-// as the certificate text.
-bool isPlainFileName(const QString& name) {
-  if (name.isEmpty() || name == u"." || name == u"..") return false;
-  for (QChar c : name)
-    if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-  return true;
-}
-
-// Every line of `text` (lines end at CR LF, LF or CR) followed by CR LF.
-QString joinLinesCrLf(const QString& text) {
-  QString out;
-  out.reserve(text.size() + text.size() / 32 + 2);
-  const qsizetype n = text.size();
-  qsizetype pos = 0;
-  while (pos < n) {
-    qsizetype i = pos;
-    while (i < n && text[i] != u'\r' && text[i] != u'\n') ++i;
-    out += QStringView(text).mid(pos, i - pos);
-    out += u"\r\n";
-    if (i < n && text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') i += 2;
-    else if (i < n) i += 1;
-    pos = i;
-  }
-  return out;
-}
-
 }  // namespace
 
 bool ConfigurationCompiler::Compile_Parameters(QString* error) {
@@ -144,30 +116,13 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
     out->clear();
     if (!v || v->empty()) return true;
     const QString name = qstr(*v);
-    const QString path = files.Certificates_Path + u'/' + name;
-    if (isPlainFileName(name) && !files.Project_Path.isEmpty()) {
-      const QString outside = linkOutsideMessage(path, files.Project_Path);
-      if (!outside.isEmpty()) {
-        if (error) *error = outside;
-        return false;
-      }
-    }
-    if (!isPlainFileName(name) || !QFileInfo(path).isFile()) {
-      if (isPlainFileName(name)) certificateNamesNotFound.emplace_back(key, name);
+    bool fromFile = false;
+    if (!readCertificateFile(name, files.Certificates_Path, files.Project_Path, out, &fromFile, error))
+      return false;
+    if (!fromFile) {
+      if (isPlainCertificateName(name)) certificateNamesNotFound.emplace_back(key, name);
       *out = areaText(*v);
-      return true;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-      if (error) *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-      return false;
-    }
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-      if (error) *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-      return false;
-    }
-    *out = joinLinesCrLf(decodeText(data, SingleByteFallback::Latin1)).toUtf8();
     return true;
   };
 

@@ -19,7 +19,9 @@ static int usage() {
       "  check PROJECT_DIR [--strict]  run every check of the windows and the compiler on the project;\n"
       "                                list all failures, then the warnings (--strict: warnings fail too)\n"
       "  inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
-      "                                decode and check the bank files\n",
+      "                                decode and check the bank files\n"
+      "  broker-test PROJECT_DIR [--timeout SECONDS] [--json] [--topic TOPIC] [--send-will]\n"
+      "                                connect to the project's MQTT broker and report each stage\n",
       stderr);
   return 2;
 }

@@ -18,6 +18,7 @@
 #include <QValidator>
 #include <QWheelEvent>
 
+#include "broker/ui/broker_test_panel.h"
 #include "common/atomicfile.h"
 #include "common/intreader.h"
 #include "common/messages.h"
@@ -294,6 +295,13 @@ void TFParGen::FormCreate() {
   addCheckRow(P::MQTT, pk::MQTT_Enable_Reprogram, 4236, 4237);
   addTextRow(P::MQTT, pk::MQTT_Reprogram_Topic, 4238, 4239);
   addTextRow(P::MQTT, pk::MQTT_Reprogram_Value, 4240, 4241);
+  P_Broker_Test = new BrokerTestPanel(panels_[size_t(P::MQTT)]->content());
+  P_Broker_Test->settingsSource = [this](BrokerSettings* out, QString* error) {
+    return brokerSettingsFrom(values(), ws_->projectActive() ? ws_->Project_Path : QString(), out, error);
+  };
+  connect(P_Broker_Test, &BrokerTestPanel::heightChanged, this, [this] { Move_GroupBoxs(); });
+  // Closing the window ends a running test; the next opening shows no old result.
+  connect(this, &QDialog::finished, P_Broker_Test, &BrokerTestPanel::reset);
 
   addAddressRow(P::Ethernet, pk::Ethernet_IP1, 456, 457);
   addAddressRow(P::Ethernet, pk::Ethernet_SM1, 461, 462);
@@ -462,7 +470,12 @@ void TFParGen::Move_GroupBoxs() {
       if (!place) continue;
       placeRow(r, place->slot, place->enabled);
     }
-    panel->setExpandedHeight(panelHeight(int(pp.rows.size()), CollapsiblePanel::kHeaderHeight));
+    int height = panelHeight(int(pp.rows.size()), CollapsiblePanel::kHeaderHeight);
+    if (ParPanel(i) == ParPanel::MQTT) {  // the broker test follows the last row
+      P_Broker_Test->move(0, inputTop(int(pp.rows.size())));
+      height += P_Broker_Test->arrange(panelWidth()) + kRowStep - kInputHeight;
+    }
+    panel->setExpandedHeight(height);
     panel->setEnabled(pp.enabled);
     if (pp.expanded) panel->setExpanded(*pp.expanded);
   }
@@ -718,6 +731,7 @@ void TFParGen::Set_Lang() {
   }
   for (auto [label, text] : extraLabels_) label->setText(T(text));
   fillWiFiLists();
+  P_Broker_Test->Set_Lang();
   if (isVisible()) Move_GroupBoxs();
 }
 

@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace kv {
 
+class BrokerTestPanel;
 class CollapsiblePanel;
 struct Workspace;
 
@@ -52,6 +53,8 @@ class TFParGen : public DialogFrame {
   QWidget* control(int key) const { return controls_[size_t(key)]; }
   CollapsiblePanel* panel(ParPanel p) const { return panels_[size_t(p)]; }
   QScrollArea* CPG = nullptr;
+  // The broker test under the MQTT rows: it tests the values on screen, saved or not.
+  BrokerTestPanel* P_Broker_Test = nullptr;
 
  protected:
   void showEvent(QShowEvent* e) override;

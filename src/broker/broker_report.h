@@ -1,0 +1,19 @@
+#pragma once
+// The broker test in words from the text table, for the window and the command line.
+#include <QString>
+#include <QStringList>
+
+#include "broker/broker_test.h"
+
+namespace kv {
+
+QString stageName(BrokerStage stage);
+QString verdictText(StageVerdict verdict);
+// Why the stage ended so (empty when there is nothing to add).
+QString reasonText(const StageReport& report);
+// "TLS handshake: passed (12 ms)", then the reason and the certificate, one line each.
+QStringList reportLines(const StageReport& report);
+// A value for showing: secrets as "<hidden: N bytes>", like the bank file inspection.
+QString maskedSecret(const QString& secret);
+
+}  // namespace kv
