@@ -392,6 +392,9 @@ class Run {
     m_ = mosquitto_new(id.isEmpty() ? nullptr : id.constData(), s_.cleanSession, &events_);
     if (!m_) return end(BrokerStage::Mqtt, StageVerdict::Failed, StageReason::RefusedOther, 0, systemError(errno));
     mosquitto_int_option(m_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // Packets wait for the loop instead of being written at once, so that the TCP stage sees the
+    // connection before the broker has read anything.
+    mosquitto_threaded_set(m_, true);
     mosquitto_connect_callback_set(m_, [](mosquitto*, void* e, int rc) { static_cast<Events*>(e)->connack = rc; });
     mosquitto_subscribe_callback_set(m_, [](mosquitto*, void* e, int, int count, const int* granted) {
       static_cast<Events*>(e)->subscribeGranted = count > 0 ? granted[0] : 128;
@@ -464,7 +467,9 @@ class Run {
     const qint64 ms = msBetween(t0, Clock::now());
     tcpDone_ = Clock::now();
     if (err == ECONNREFUSED) return end(BrokerStage::Tcp, StageVerdict::Failed, StageReason::ConnectionRefused, ms);
-    if (err != 0) return end(BrokerStage::Tcp, StageVerdict::Failed, StageReason::ConnectFailed, ms, systemError(err));
+    // A reset or a broken pipe comes from a connection that was made (and then ended by the
+    // other side after the TLS hello): the next stage tells why.
+    if (err != 0 && err != ECONNRESET && err != EPIPE) return end(BrokerStage::Tcp, StageVerdict::Failed, StageReason::ConnectFailed, ms, systemError(err));
     return end(BrokerStage::Tcp, StageVerdict::Passed, StageReason::None, ms);
   }
 

@@ -70,17 +70,30 @@ class BrokerStages : public ::testing::Test {
   MosquittoBroker broker{certs, dir.path()};
 };
 
-// The stage a run stopped at: every stage before it passed (or was not used), every stage after
-// it was not reached.
-void expectStoppedAt(const BrokerTestResult& r, BrokerStage stage, V verdict, R reason) {
+std::string describe(const BrokerTestResult& r) {
+  std::string t;
+  for (const StageReport& s : r.stages)
+    t += "stage " + std::to_string(int(s.stage)) + ": verdict " + std::to_string(int(s.verdict)) + ", reason " +
+         std::to_string(int(s.reason)) + ", " + s.arg.toStdString() + "\n";
+  return t;
+}
+
+// The stage a run stopped at: every stage before it passed or was not used (a value of the
+// project that cannot be used stops the test before anything is sent), every stage after it was
+// not reached.
+void expectStoppedAt(const BrokerTestResult& r, BrokerStage stage, V verdict, R reason, bool beforeSending = false) {
   ASSERT_EQ(r.stages.size(), size_t(kBrokerStageCount));
+  SCOPED_TRACE(describe(r));
   for (const StageReport& s : r.stages) {
-    SCOPED_TRACE(int(s.stage));
-    if (s.stage < stage) EXPECT_TRUE(s.verdict == V::Passed || s.verdict == V::NotUsed) << int(s.verdict);
-    if (s.stage > stage) EXPECT_EQ(s.verdict, V::Skipped);
+    if (s.stage < stage) {
+      const bool ok = s.verdict == V::Passed || s.verdict == V::NotUsed ||
+                      (beforeSending && s.stage > BrokerStage::Resolve && s.verdict == V::Skipped);
+      EXPECT_TRUE(ok) << "stage " << int(s.stage);
+    }
+    if (s.stage > stage) EXPECT_TRUE(s.verdict == V::Skipped || s.verdict == V::NotUsed) << "stage " << int(s.stage);
   }
-  EXPECT_EQ(int(r.stages[size_t(stage)].verdict), int(verdict)) << r.stages[size_t(stage)].arg.toStdString();
-  EXPECT_EQ(int(r.stages[size_t(stage)].reason), int(reason)) << r.stages[size_t(stage)].arg.toStdString();
+  EXPECT_EQ(int(r.stages[size_t(stage)].verdict), int(verdict));
+  EXPECT_EQ(int(r.stages[size_t(stage)].reason), int(reason));
   EXPECT_FALSE(r.passed());
 }
 
@@ -134,6 +147,7 @@ TEST_F(BrokerStages, EachFaultStopsAtItsStageWithItsReason) {
     BrokerStage stage;
     V verdict;
     R reason;
+    bool beforeSending = false;
   };
   BrokerSettings noHost = plain(B::Plain);
   noHost.host.clear();
@@ -157,24 +171,24 @@ TEST_F(BrokerStages, EachFaultStopsAtItsStageWithItsReason) {
       {"nothing listens", closed, BrokerStage::Tcp, V::Failed, R::ConnectionRefused},
       {"wrong password", wrongPassword, BrokerStage::Mqtt, V::Failed, R::NotAuthorised},
       {"no login", anonymous, BrokerStage::Mqtt, V::Failed, R::NotAuthorised},
-      {"empty client ID without clean session", emptyId, BrokerStage::Mqtt, V::Failed, R::ClientIdNeedsCleanSession},
+      {"empty client ID without clean session", emptyId, BrokerStage::Mqtt, V::Failed, R::ClientIdNeedsCleanSession, true},
       {"wrong CA", tls(B::Tls, "other-ca.crt"), BrokerStage::Tls, V::Failed, R::UnknownIssuer},
       {"expired", tls(B::TlsExpired), BrokerStage::Tls, V::Failed, R::CertificateExpired},
       {"name mismatch", tls(B::TlsOtherHost), BrokerStage::Tls, V::Failed, R::NameMismatch},
-      {"server certificate not readable", noServerCert, BrokerStage::Tls, V::Failed, R::ServerCertificateUnreadable},
+      {"server certificate not readable", noServerCert, BrokerStage::Tls, V::Failed, R::ServerCertificateUnreadable, true},
       {"client certificate missing", tls(B::TlsClientCert), BrokerStage::Tls, V::Failed, R::RefusedByBroker},
       {"wrong pass phrase", withClientCertificate(B::TlsClientCert, "client-locked.key", "wrong"), BrokerStage::Tls,
-       V::Failed, R::KeyPassPhraseWrong},
+       V::Failed, R::KeyPassPhraseWrong, true},
       {"no pass phrase", withClientCertificate(B::TlsClientCert, "client-locked.key", ""), BrokerStage::Tls,
-       V::Failed, R::KeyPassPhraseMissing},
+       V::Failed, R::KeyPassPhraseMissing, true},
       {"key of another certificate", withClientCertificate(B::TlsClientCert, "server.key", ""), BrokerStage::Tls,
-       V::Failed, R::KeyDoesNotMatch},
+       V::Failed, R::KeyDoesNotMatch, true},
       {"plain MQTT to a TLS port", plainToTls, BrokerStage::Mqtt, V::Failed, R::ConnectionClosed},
       {"TLS to a plain port", tls(B::Plain), BrokerStage::Tls, V::Failed, R::TlsFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expectStoppedAt(run(c.settings), c.stage, c.verdict, c.reason);
+    expectStoppedAt(run(c.settings), c.stage, c.verdict, c.reason, c.beforeSending);
   }
 }
 
@@ -225,7 +239,7 @@ TEST_F(BrokerStages, TheProjectsWillAndConnectionMessageAreSentOnlyWhenAskedFor)
   EXPECT_TRUE(run(s).passed());
   EXPECT_EQ(retainedOn(broker.port(B::Plain), "converter/online"), "");
 
-  expectStoppedAt(run(s, 5000, true), BrokerStage::Mqtt, V::Failed, R::InvalidWill);
+  expectStoppedAt(run(s, 5000, true), BrokerStage::Mqtt, V::Failed, R::InvalidWill, true);
   s.willTopic = QStringLiteral("converter/state");
   EXPECT_TRUE(run(s, 5000, true).passed());
   EXPECT_EQ(retainedOn(broker.port(B::Plain), "converter/online"), "hello");

@@ -17,12 +17,12 @@ using namespace kv::test;
 
 namespace {
 
-struct Run {
+struct CliRun {
   int exitCode;
   QString out, err;
 };
 
-Run brokerTest(const QStringList& args) {
+CliRun brokerTest(const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral(KOLVANE_CLI), QStringList{QStringLiteral("broker-test")} + args);
   EXPECT_TRUE(p.waitForFinished(30000));
@@ -75,7 +75,7 @@ TEST(CliBrokerTest, ReportsEveryStageInWordsAndNeverPrintsSecrets) {
 
   save(broker.port(MosquittoBroker::TlsClientCert), QString(), true);
   const auto before = snapshot(project);
-  Run r = brokerTest({project, "--timeout", "8"});
+  CliRun r = brokerTest({project, "--timeout", "8"});
   EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
   QStringList stageLines;
   for (const QString& line : r.out.split(u'\n'))
