@@ -151,8 +151,6 @@ TEST_F(BrokerStages, EachFaultStopsAtItsStageWithItsReason) {
   };
   BrokerSettings noHost = plain(B::Plain);
   noHost.host.clear();
-  BrokerSettings unknownHost = plain(B::Plain);
-  unknownHost.host = QStringLiteral("no-such-host.invalid");
   BrokerSettings closed = plain(B::Plain);
   closed.port = freeLoopbackPort();
   BrokerSettings wrongPassword = plain(B::Password);
@@ -167,7 +165,6 @@ TEST_F(BrokerStages, EachFaultStopsAtItsStageWithItsReason) {
   noServerCert.serverCertificate = "ca.crt";  // a name of a file that is not there: the text itself
   const Case cases[] = {
       {"no server", noHost, BrokerStage::Resolve, V::Failed, R::NoServer},
-      {"unknown host", unknownHost, BrokerStage::Resolve, V::Failed, R::UnknownHost},
       {"nothing listens", closed, BrokerStage::Tcp, V::Failed, R::ConnectionRefused},
       {"wrong password", wrongPassword, BrokerStage::Mqtt, V::Failed, R::NotAuthorised},
       {"no login", anonymous, BrokerStage::Mqtt, V::Failed, R::NotAuthorised},

@@ -12,7 +12,7 @@ namespace kv {
 namespace {
 constexpr int kTextButton = 1120, kTextButtonHint = 1121, kTextCancel = 1122, kTextCancelHint = 1123;
 constexpr int kTextWill = 1124, kTextWillHint = 1125, kTextTesting = 1178, kTextPassed = 1179, kTextFailed = 1180;
-constexpr int kLeft = 8, kRowStep = 28, kButtonWidth = 130, kButtonHeight = 24;
+constexpr int kLeft = 8, kRowStep = 28, kFieldHeight = 21, kButtonWidth = 130, kButtonHeight = 24;
 }  // namespace
 
 BrokerTestPanel::BrokerTestPanel(QWidget* parent) : QWidget(parent) {
@@ -52,8 +52,10 @@ void BrokerTestPanel::Set_Lang() {
 
 int BrokerTestPanel::arrange(int w) {
   CB_Broker_Test_Will->setGeometry(kLeft, 0, w - 2 * kLeft, 21);
-  Btn_Test_Broker->setGeometry(kLeft, kRowStep, kButtonWidth, kButtonHeight);
-  int h = kRowStep + kButtonHeight;
+  // Two rows of the panel's row step; the button is a little taller than a field and rises to
+  // end where a field of the row would end.
+  int h = kRowStep + kFieldHeight;
+  Btn_Test_Broker->setGeometry(kLeft, h - kButtonHeight, kButtonWidth, kButtonHeight);
   if (hasResult_) {
     const int lw = w - 2 * kLeft;
     const int lh = L_Broker_Test_Result->heightForWidth(lw);

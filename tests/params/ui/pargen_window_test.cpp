@@ -264,7 +264,8 @@ TEST_F(ParGenWindow, MqttRowsMoveWithWillAndConnectionFlags) {
   EXPECT_FALSE(shows("E_MQTT_Will_TopicName"));
   EXPECT_EQ(top("CB_MQTT_PublishTopicConnection"), inputTop(6));
   EXPECT_EQ(top("E_MQTT_Password"), inputTop(8));
-  EXPECT_EQ(plainHeight, panelHeight(9, CollapsiblePanel::kHeaderHeight));
+  // Nine rows, then the two rows of the broker test.
+  EXPECT_EQ(plainHeight, panelHeight(9 + 2, CollapsiblePanel::kHeaderHeight));
   for (const char* hidden : {"E_MQTT_ASync_Send_Time", "E_MQTT_TopicDALIAns", "CB_MQTT_Enable_ReProgram",
                              "E_MQTT_Reprogram_Topic", "E_MQTT_Reproram_Value"})
     EXPECT_FALSE(shows(hidden)) << hidden;
