@@ -4,6 +4,7 @@
 // the parameter set as the compiler takes them.
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -312,6 +313,20 @@ TEST(BrokerSettingsFromProject, ValuesAreTakenAsTheCompilerTakesThem) {
   EXPECT_EQ(s.caCertificate, "missing.crt");
   EXPECT_EQ(s.clientCertificate, "-----BEGIN CERTIFICATE-----\r\nBBBB");
   EXPECT_EQ(s.clientKey, "");
+
+  // A certificate name that leads out of the project through a link is refused, as the compiler
+  // refuses it; without a project no file is read at all.
+  writeFile(dir.file("outside.key"), "secret");
+  ASSERT_TRUE(QFile::link(dir.file("outside.key"), certificates + "/client.key"));
+  const QString project = dir.file("Demo");
+  ASSERT_TRUE(QDir().mkpath(project));
+  ASSERT_TRUE(QFile::link(certificates, project + "/Certificates"));
+  p.setText(pk::TLS_Client_Auth_Key, QStringLiteral("client.key"));
+  EXPECT_FALSE(brokerSettingsFrom(p, project, &s, &error));
+  EXPECT_TRUE(error.contains(u"link")) << error.toStdString();
+  ASSERT_TRUE(brokerSettingsFrom(p, QString(), &s, &error));
+  EXPECT_EQ(s.serverCertificate, "ca.crt");
+  EXPECT_EQ(s.clientKey, "client.key");
 }
 
 }  // namespace
