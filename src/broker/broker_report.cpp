@@ -5,12 +5,12 @@
 namespace kv {
 
 namespace {
-constexpr int kStageNames = 1126;
-constexpr int kVerdicts = 1131;
-constexpr int kLine = 1137;
-constexpr int kAddresses = 1141;
-constexpr int kTestTopic = 1173;
-constexpr int kSubject = 1174, kIssuer = 1175, kValidity = 1176, kNotChecked = 1177;
+constexpr int kStageNames = 1906;
+constexpr int kVerdicts = 1911;
+constexpr int kLine = 1917;
+constexpr int kAddresses = 1921;
+constexpr int kTestTopic = 1953;
+constexpr int kSubject = 1954, kIssuer = 1955, kValidity = 1956, kNotChecked = 1957;
 }  // namespace
 
 QString stageName(BrokerStage stage) { return T(kStageNames + int(stage)); }
@@ -35,40 +35,40 @@ QString reasonText(const StageReport& r) {
       if (r.verdict == StageVerdict::Passed && r.stage == BrokerStage::Resolve && !r.arg.isEmpty()) return t(kAddresses);
       if (r.verdict == StageVerdict::Passed && r.stage == BrokerStage::RoundTrip && !r.arg.isEmpty()) return t(kTestTopic);
       return {};
-    case R::NoServer: return t(1138);
-    case R::UnknownHost: return t(1139);
-    case R::ResolveFailed: return t(1140);
-    case R::ConnectionRefused: return t(1142);
-    case R::ConnectFailed: return t(1143);
-    case R::NoAnswer: return t(1144);
-    case R::NoServerCertificate: return t(1145);
-    case R::ServerCertificateUnreadable: return t(1146);
-    case R::ClientCertificateMissing: return t(1147);
-    case R::ClientCertificateUnreadable: return t(1148);
-    case R::CaCertificateUnreadable: return t(1149);
-    case R::ClientKeyMissing: return t(1150);
-    case R::ClientKeyUnreadable: return t(1151);
-    case R::KeyPassPhraseWrong: return t(1152);
-    case R::KeyPassPhraseMissing: return t(1153);
-    case R::KeyDoesNotMatch: return t(1154);
-    case R::UnknownIssuer: return t(1155);
-    case R::CertificateExpired: return t(1156);
-    case R::CertificateNotYetValid: return t(1157);
-    case R::NameMismatch: return t(1158);
-    case R::VerifyFailed: return t(1159);
-    case R::RefusedByBroker: return t(1160);
-    case R::TlsFailed: return t(1161);
-    case R::ClientIdNeedsCleanSession: return t(1162);
-    case R::InvalidWill: return t(1163);
-    case R::BadProtocolVersion: return t(1164);
-    case R::IdentifierRejected: return t(1165);
-    case R::ServerUnavailable: return t(1166);
-    case R::BadUserNameOrPassword: return t(1167);
-    case R::NotAuthorised: return t(1168);
-    case R::RefusedOther: return t(1169);
-    case R::ConnectionClosed: return t(1170);
-    case R::SubscribeRefused: return t(1171);
-    case R::MessageNotBack: return t(1172);
+    case R::NoServer: return t(1918);
+    case R::UnknownHost: return t(1919);
+    case R::ResolveFailed: return t(1920);
+    case R::ConnectionRefused: return t(1922);
+    case R::ConnectFailed: return t(1923);
+    case R::NoAnswer: return t(1924);
+    case R::NoServerCertificate: return t(1925);
+    case R::ServerCertificateUnreadable: return t(1926);
+    case R::ClientCertificateMissing: return t(1927);
+    case R::ClientCertificateUnreadable: return t(1928);
+    case R::CaCertificateUnreadable: return t(1929);
+    case R::ClientKeyMissing: return t(1930);
+    case R::ClientKeyUnreadable: return t(1931);
+    case R::KeyPassPhraseWrong: return t(1932);
+    case R::KeyPassPhraseMissing: return t(1933);
+    case R::KeyDoesNotMatch: return t(1934);
+    case R::UnknownIssuer: return t(1935);
+    case R::CertificateExpired: return t(1936);
+    case R::CertificateNotYetValid: return t(1937);
+    case R::NameMismatch: return t(1938);
+    case R::VerifyFailed: return t(1939);
+    case R::RefusedByBroker: return t(1940);
+    case R::TlsFailed: return t(1941);
+    case R::ClientIdNeedsCleanSession: return t(1942);
+    case R::InvalidWill: return t(1943);
+    case R::BadProtocolVersion: return t(1944);
+    case R::IdentifierRejected: return t(1945);
+    case R::ServerUnavailable: return t(1946);
+    case R::BadUserNameOrPassword: return t(1947);
+    case R::NotAuthorised: return t(1948);
+    case R::RefusedOther: return t(1949);
+    case R::ConnectionClosed: return t(1950);
+    case R::SubscribeRefused: return t(1951);
+    case R::MessageNotBack: return t(1952);
   }
   return {};
 }

@@ -80,9 +80,9 @@ TEST(CliBrokerTest, ReportsEveryStageInWordsAndNeverPrintsSecrets) {
   QStringList stageLines;
   for (const QString& line : r.out.split(u'\n'))
     if (!line.startsWith(u' ') && line.contains(u':') && line.contains(u" ms)")) stageLines << line.section(u':', 0, 0);
-  EXPECT_EQ(stageLines, QStringList({T(1126), T(1127), T(1128), T(1129), T(1130)})) << r.out.toStdString();
+  EXPECT_EQ(stageLines, QStringList({T(1906), T(1907), T(1908), T(1909), T(1910)})) << r.out.toStdString();
   EXPECT_TRUE(r.out.contains("Issuer: CN=Kolvane Test CA")) << r.out.toStdString();
-  EXPECT_TRUE(r.out.trimmed().endsWith(T(1179)));
+  EXPECT_TRUE(r.out.trimmed().endsWith(T(1959)));
   EXPECT_FALSE(r.out.contains(passPhrase));
   EXPECT_EQ(snapshot(project), before);
 

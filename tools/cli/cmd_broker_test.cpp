@@ -145,7 +145,7 @@ int runBrokerTestCommand(const QStringList& args) {
     }
   };
   if (!json) {
-    print(T(1178).arg(settings.host, QString::number(settings.port)) + u'\n');
+    print(T(1958).arg(settings.host, QString::number(settings.port)) + u'\n');
     QObject::connect(&job, &BrokerTestJob::stageDone, [&](const StageReport& r) { printUpTo(int(r.stage) + 1); });
   }
   QObject::connect(&job, &BrokerTestJob::finished, &loop, &QEventLoop::quit);
@@ -156,7 +156,7 @@ int runBrokerTestCommand(const QStringList& args) {
     print(QString::fromUtf8(QJsonDocument(toJson(settings, result)).toJson(QJsonDocument::Indented)));
   } else {
     printUpTo(kBrokerStageCount);
-    print(T(result.passed() ? 1179 : 1180) + u'\n');
+    print(T(result.passed() ? 1959 : 1960) + u'\n');
   }
   const int code = result.passed() ? 0 : 1;
   // A name lookup that outlived the time-out still holds its thread: leave without waiting.

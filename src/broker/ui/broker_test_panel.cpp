@@ -10,8 +10,8 @@
 namespace kv {
 
 namespace {
-constexpr int kTextButton = 1120, kTextButtonHint = 1121, kTextCancel = 1122, kTextCancelHint = 1123;
-constexpr int kTextWill = 1124, kTextWillHint = 1125, kTextTesting = 1178, kTextPassed = 1179, kTextFailed = 1180;
+constexpr int kTextButton = 1900, kTextButtonHint = 1901, kTextCancel = 1902, kTextCancelHint = 1903;
+constexpr int kTextWill = 1904, kTextWillHint = 1905, kTextTesting = 1958, kTextPassed = 1959, kTextFailed = 1960;
 constexpr int kLeft = 8, kRowStep = 28, kFieldHeight = 21, kButtonWidth = 130, kButtonHeight = 24;
 }  // namespace
 

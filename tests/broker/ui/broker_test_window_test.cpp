@@ -68,13 +68,13 @@ TEST_F(BrokerTestButton, TestsTheValuesOnScreenAndWritesNothing) {
 
   QPushButton* button = w->findChild<QPushButton*>(QStringLiteral("Btn_Test_Broker"));
   ASSERT_TRUE(button);
-  EXPECT_EQ(button->text(), T(1120));
+  EXPECT_EQ(button->text(), T(1900));
   QTest::mouseClick(button, Qt::LeftButton);
   // The window is not held while the test runs.
-  EXPECT_EQ(button->text(), T(1122));
-  EXPECT_TRUE(result().contains(T(1178).arg("localhost").arg(broker.port(MosquittoBroker::Tls))));
+  EXPECT_EQ(button->text(), T(1902));
+  EXPECT_TRUE(result().contains(T(1958).arg("localhost").arg(broker.port(MosquittoBroker::Tls))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished(); }, 10000));
-  EXPECT_EQ(button->text(), T(1120));
+  EXPECT_EQ(button->text(), T(1900));
   for (const char* shown : {"Name resolution: passed", "TLS handshake: passed", "Subject: CN=localhost",
                             "MQTT connection: passed", "Publish round trip: passed", "The broker test passed."})
     EXPECT_TRUE(result().contains(QLatin1String(shown))) << shown << "\n" << result().toStdString();
@@ -96,12 +96,12 @@ TEST_F(BrokerTestButton, CancelEndsTheTestAndSaysSo) {
   edit(pk::MQTT_Client_ID)->setText(QStringLiteral("window-test"));
   QPushButton* button = w->P_Broker_Test->Btn_Test_Broker;
   QTest::mouseClick(button, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return result().contains(T(1129) + "..."); }, 5000)) << result().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return result().contains(T(1909) + "..."); }, 5000)) << result().toStdString();
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_TRUE(finished());
-  EXPECT_EQ(button->text(), T(1120));
-  EXPECT_TRUE(result().contains(T(1129) + ": " + T(1136))) << result().toStdString();
-  EXPECT_TRUE(result().contains(T(1180)));
+  EXPECT_EQ(button->text(), T(1900));
+  EXPECT_TRUE(result().contains(T(1909) + ": " + T(1916))) << result().toStdString();
+  EXPECT_TRUE(result().contains(T(1960)));
 }
 
 }  // namespace
