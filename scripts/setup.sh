@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Shared set-up for ./test and ./run: installs missing Debian packages, then configures and builds.
+# With --packages-only it stops after the packages (the sanitizer and fuzzing builds use that).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KOLVANE_BUILD_DIR:-$ROOT/build}"
@@ -22,6 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+if [ "${1:-}" = "--packages-only" ]; then exit 0; fi
 
 GEN=()
 if command -v ninja >/dev/null 2>&1; then GEN=(-G Ninja); fi

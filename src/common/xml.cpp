@@ -151,9 +151,26 @@ pugi::xml_node beginDocument(pugi::xml_document& doc, const char* rootName) {
   return doc.append_child(rootName);
 }
 
+QString storableText(const QString& text) {
+  QString out = text;
+  const qsizetype n = out.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = out[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(out[i + 1].unicode())) {
+      ++i;  // a pair: one character beyond U+FFFF
+      continue;
+    }
+    // NUL stays: it ends the text for the writer.
+    if ((u < 0x20 && u != 0 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF ||
+        QChar::isSurrogate(u))
+      out[i] = QChar(QChar::ReplacementCharacter);
+  }
+  return out;
+}
+
 pugi::xml_node appendTextElement(pugi::xml_node parent, const char* name, const QString& value) {
   pugi::xml_node e = parent.append_child(name);
-  if (!value.isEmpty()) e.append_child(pugi::node_pcdata).set_value(value.toUtf8().constData());
+  if (!value.isEmpty()) e.append_child(pugi::node_pcdata).set_value(storableText(value).toUtf8().constData());
   return e;
 }
 

@@ -54,6 +54,11 @@ inline std::optional<char16_t> unstorableCharacter(const QString& text) {
   return std::nullopt;
 }
 
+// `text` as an XML 1.0 file can hold it: every character unstorableCharacter() names (and every
+// unpaired surrogate) becomes U+FFFD, the replacement character, so that a writer never produces
+// a file that the readers refuse, and the reader shows where something was replaced.
+QString storableText(const QString& text);
+
 // The document element (null when the document holds none).
 inline pugi::xml_node root(const pugi::xml_document& doc) { return doc.document_element(); }
 
@@ -70,7 +75,7 @@ pugi::xml_node beginDocument(pugi::xml_document& doc, const char* rootName);
 // Adds an element with a text child (an empty text adds no text node).
 pugi::xml_node appendTextElement(pugi::xml_node parent, const char* name, const QString& value);
 inline void setAttribute(pugi::xml_node node, const char* name, const QString& value) {
-  node.append_attribute(name).set_value(value.toUtf8().constData());
+  node.append_attribute(name).set_value(storableText(value).toUtf8().constData());
 }
 // The document as the program writes it: the version comment after the root is added unless
 // `versionComment` is false (the settings file holds its root element alone).

@@ -1,5 +1,6 @@
 #include "compiler/bank_decoder.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include "compiler/memory_images.h"
@@ -152,7 +153,9 @@ class Decoder {
     const auto* p = reinterpret_cast<const uint8_t*>(b2.constData());
     frames(p, false, haveCounts_ ? rxCount_ : 0, r_.receiveFrames);
     frames(p + kFrameTableSize, true, haveCounts_ ? txCount_ : 0, r_.sendFrames);
-    if (b2.size() >= kFrameTablesSize + int(kMqttPoolStart)) mqttArea(p + kFrameTablesSize, uint32_t(b2.size() - kFrameTablesSize));
+    // Bytes beyond the converter's room are named above and not decoded.
+    const qsizetype used = std::min<qsizetype>(b2.size(), kDataImageCapacity);
+    if (used >= kFrameTablesSize + int(kMqttPoolStart)) mqttArea(p + kFrameTablesSize, uint32_t(used - kFrameTablesSize));
   }
 
  private:
@@ -193,8 +196,13 @@ class Decoder {
     }
   }
 
+  // Where a text starts in the area and how many bytes it holds before its 0.
+  struct Span {
+    uint32_t off, len;
+  };
+
   // The text a pointer leads to, or nothing (with a problem noted) when it leads nowhere good.
-  std::optional<QByteArray> resolve(const QString& what, uint32_t pointer) {
+  std::optional<Span> resolve(const QString& what, uint32_t pointer) {
     const uint32_t off = pointer - kMqttAreaDeviceAddress;
     if (pointer < kMqttAreaDeviceAddress || off >= size_) {
       r_.problems << QStringLiteral("%1 points to %2, outside the MQTT area (%3 to %4).")
@@ -207,27 +215,47 @@ class Decoder {
       r_.problems << QStringLiteral("%1 points to %2, where no 0-terminated text ends inside the MQTT area.").arg(what, hex32(pointer));
       return std::nullopt;
     }
-    return QByteArray(reinterpret_cast<const char*>(start), static_cast<const uint8_t*>(zero) - start);
+    return Span{off, uint32_t(static_cast<const uint8_t*>(zero) - start)};
   }
 
-  DecodedField shownText(const QString& name, const QByteArray& utf8, bool secret) {
-    if (secret && !o_.showSecrets && !utf8.isEmpty()) return {name, hidden(utf8.size()), hidden(utf8.size())};
-    return text(name, QString::fromUtf8(utf8));
+  // A text as a field shows it. Each text is decoded once, however many fields point to it. The
+  // texts of a sound image never overlap, so together they hold at most the area's bytes; the
+  // texts shown are held to that, which bounds the report whatever the pointers say.
+  DecodedField shownText(const QString& name, std::optional<Span> span, bool secret) {
+    if (!span || span->len == 0) return text(name, QString());
+    if (secret && !o_.showSecrets) return {name, hidden(span->len), hidden(span->len)};
+    if (shownBytes_ + span->len > size_) {
+      if (!overBudget_) {
+        overBudget_ = true;
+        r_.problems << QStringLiteral("The texts the pointers lead to add up to more than the %1 bytes of the MQTT area: "
+                                      "they overlap; texts beyond that are not shown.")
+                           .arg(size_);
+      }
+      const QString t = QStringLiteral("<not shown: %1 bytes>").arg(span->len);
+      return {name, t, t};
+    }
+    shownBytes_ += span->len;
+    auto it = decoded_.find(span->off);
+    if (it == decoded_.end()) {
+      it = decoded_.insert(span->off, DecodedText{});
+      it->value = QString::fromUtf8(reinterpret_cast<const char*>(area_ + span->off), span->len);
+      it->shown = quoted(it->value);
+    }
+    return {name, it->value, it->shown};
   }
 
   // A plain pointer field at `off` of `base`; `lenOff` >= 0 names its length field.
-  QByteArray pointerField(QList<DecodedField>& out, const QString& name, const uint8_t* base, int off,
+  void pointerField(QList<DecodedField>& out, const QString& name, const uint8_t* base, int off,
                           int lenOff = -1, bool secret = false) {
     const uint32_t ptr = getLE(base + off, 4);
     auto t = resolve(name, ptr);
-    out << shownText(name, t.value_or(QByteArray()), secret);
+    out << shownText(name, t, secret);
     if (lenOff >= 0) {
       const uint32_t len = getLE(base + lenOff, 4);
       out << number(name + QStringLiteral("_Len"), len);
-      if (t && len != uint32_t(t->size()))
-        r_.problems << QStringLiteral("%1_Len is %2, but the text it counts holds %3 bytes.").arg(name).arg(len).arg(t->size());
+      if (t && len != t->len)
+        r_.problems << QStringLiteral("%1_Len is %2, but the text it counts holds %3 bytes.").arg(name).arg(len).arg(t->len);
     }
-    return t.value_or(QByteArray());
   }
 
   void stringRecord(QList<DecodedField>& out, const QString& name, const uint8_t* rec, bool secret = false) {
@@ -239,9 +267,9 @@ class Decoder {
     if (ptr != ptr2)
       r_.problems << QStringLiteral("%1 holds two different pointers, %2 and %3.").arg(name, hex32(ptr), hex32(ptr2));
     auto t = resolve(name, ptr);
-    out << shownText(name, t.value_or(QByteArray()), secret);
-    if (t && len != uint32_t(t->size()))
-      r_.problems << QStringLiteral("%1 counts %2 bytes, but its text holds %3.").arg(name).arg(len).arg(t->size());
+    out << shownText(name, t, secret);
+    if (t && len != t->len)
+      r_.problems << QStringLiteral("%1 counts %2 bytes, but its text holds %3.").arg(name).arg(len).arg(t->len);
   }
 
   // The start of an array of `count` records of `size` bytes, or null when it does not fit.
@@ -368,6 +396,12 @@ class Decoder {
   bool haveCounts_ = false;
   const uint8_t* area_ = nullptr;
   uint32_t size_ = 0;
+  struct DecodedText {
+    QString value, shown;
+  };
+  QHash<uint32_t, DecodedText> decoded_;  // by offset in the area
+  uint64_t shownBytes_ = 0;
+  bool overBudget_ = false;
 };
 
 QString fieldLine(const DecodedField& f, int width) {

@@ -54,7 +54,22 @@ bool readCertificateFile(const QString& value, const QString& certificatesPath, 
       *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
     return false;
   }
-  *content = joinLinesCrLf(decodeText(data, SingleByteFallback::Latin1)).toUtf8();
+  // The converter takes a PEM text: a binary certificate (DER) or a file with a 0 byte would be
+  // cut short or mangled by the text decoding, so it is refused.
+  const QString text = decodeText(data, SingleByteFallback::Latin1);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') {
+      if (error)
+        *error = QStringLiteral("The certificate file %1 holds binary data (the character 0x%2 at position %3); "
+                                "a PEM text file is expected.")
+                     .arg(QDir::toNativeSeparators(path))
+                     .arg(unsigned(u), 2, 16, QLatin1Char('0'))
+                     .arg(i + 1);
+      return false;
+    }
+  }
+  *content = joinLinesCrLf(text).toUtf8();
   *fromFile = true;
   return true;
 }

@@ -81,7 +81,13 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
   }
   param.setU32(pb::MQTT_Area_Add, kMqttAreaDeviceAddress);
   int pos = Write_Frame_Tables(frames, dataImage_, 0);
-  dataImage_.length = Write_MQTT_Area(mqtt, kMqttAreaDeviceAddress, dataImage_, pos);
+  const int end = Write_MQTT_Area(mqtt, kMqttAreaDeviceAddress, dataImage_, pos);
+  if (end < 0) {
+    dataImage_.length = 0;
+    if (error) *error = mqttAreaTooLargeText(mqtt.Area_Size);
+    return false;
+  }
+  dataImage_.length = end;
   paramImage_.length = Write_Param_Block(param, paramImage_, 0);
   return true;
 }

@@ -6,13 +6,29 @@ namespace kv {
 
 namespace {
 
-// Appends packed little-endian values to a buffer that has room for them.
+// Appends packed little-endian values to a buffer. A write that would pass `end` writes nothing
+// and marks the cursor as overflowed, so a layout that does not match the writer can never write
+// past the buffer.
 struct Cursor {
   uint8_t* p;
-  void u8(uint32_t v) { *p++ = uint8_t(v); }
-  void u16(uint32_t v) { putLE(p, v, 2), p += 2; }
-  void u32(uint32_t v) { putLE(p, v, 4), p += 4; }
-  void raw(const char* s, size_t n) { std::memcpy(p, s, n), p += n; }
+  uint8_t* end;
+  bool overflow = false;
+  bool room(size_t n) {
+    if (overflow || size_t(end - p) < n) return overflow = true, false;
+    return true;
+  }
+  void u8(uint32_t v) {
+    if (room(1)) *p++ = uint8_t(v);
+  }
+  void u16(uint32_t v) {
+    if (room(2)) putLE(p, v, 2), p += 2;
+  }
+  void u32(uint32_t v) {
+    if (room(4)) putLE(p, v, 4), p += 4;
+  }
+  void raw(const char* s, size_t n) {
+    if (room(n)) std::memcpy(p, s, n), p += n;
+  }
   void text(const QByteArray& t) {
     if (t.isEmpty()) return;
     raw(t.constData(), size_t(t.size()));
@@ -168,7 +184,8 @@ void Lay_Out_MQTT_Area(TMQTT& m) {
 }
 
 int Write_MQTT_Area(const TMQTT& m, uint32_t base, ImageBuffer& buffer, int pos) {
-  Cursor out{buffer.at(pos)};
+  if (pos < 0 || pos > buffer.data.size()) return -1;
+  Cursor out{buffer.at(pos), buffer.at(int(buffer.data.size()))};
   WriteVisit w{m, base, out};
   const auto& c = m.Connect_Data;
   out.u32(m.Mode);
@@ -219,7 +236,11 @@ int Write_MQTT_Area(const TMQTT& m, uint32_t base, ImageBuffer& buffer, int pos)
   out.u32(m.TLS_CA_Cert_Len);
   out.u8(0);  // the shared empty text at 0xDC
   walkPool(m, w);
-  return pos + int(out.p - buffer.at(pos));
+  if (out.overflow) return -1;
+  const int end = pos + int(out.p - buffer.at(pos));
+  // The layout and the writer walk the same fields: a difference is a fault of this program.
+  if (uint32_t(end - pos) != m.Area_Size) return -1;
+  return end;
 }
 
 }  // namespace kv

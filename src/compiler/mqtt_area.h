@@ -137,8 +137,9 @@ void Reset_MQTT(TMQTT& mqtt);
 // Gives every text and array its offset in the area and fills the Address / Len / _Add fields
 // and the two counts; sets Area_Size.
 void Lay_Out_MQTT_Area(TMQTT& mqtt);
-// Appends the area laid out before, with pointers relative to `base`; returns the new position.
-// The buffer must have room for Area_Size bytes from `pos`.
+// Appends the area laid out before, with pointers relative to `base`; returns the new position,
+// or -1 (with the buffer's bytes from `pos` undefined) when the area does not fit the buffer or
+// the bytes written differ from Area_Size.
 int Write_MQTT_Area(const TMQTT& mqtt, uint32_t base, ImageBuffer& buffer, int pos);
 
 }  // namespace kv

@@ -117,14 +117,17 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
 namespace {
 
 // Appends one byte of an attribute value with the escapes the XML helper's writer uses: & < "
-// and every control character as a character reference.
+// and tab, line feed and carriage return as character references. The other control characters
+// cannot stand in an XML 1.0 file in any form: each becomes U+FFFD, as in the XML helper.
 inline void appendEscaped(std::string& out, unsigned char ch) {
   switch (ch) {
     case '&': out.append("&amp;", 5); break;
     case '<': out.append("&lt;", 4); break;
     case '"': out.append("&quot;", 6); break;
     default:
-      if (ch < 32) {
+      if (ch < 32 && ch != '\t' && ch != '\n' && ch != '\r') {
+        out.append("\xEF\xBF\xBD", 3);
+      } else if (ch < 32) {
         const char ref[5] = {'&', '#', char('0' + ch / 10), char('0' + ch % 10), ';'};
         out.append(ref, 5);
       } else {
@@ -141,7 +144,7 @@ void appendValue(std::string& out, const QString& text) {
     if (ch == 0) return;
     if (ch >= 0x80) {  // not plain ASCII: start again from the UTF-8 bytes
       out.resize(mark);
-      const QByteArray utf8 = text.toUtf8();
+      const QByteArray utf8 = xml::storableText(text).toUtf8();
       for (const char* p = utf8.constData(); *p; ++p) appendEscaped(out, static_cast<unsigned char>(*p));
       return;
     }

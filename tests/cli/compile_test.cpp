@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QJsonArray>
 #include <QProcess>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "compiler/compile_driver.h"
@@ -101,4 +102,16 @@ TEST(CliInspect, SaysWhatIsWrong) {
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_TRUE(missing.err.startsWith("error: cannot read")) << missing.err.constData();
   EXPECT_EQ(cli({QStringLiteral("inspect"), dir.file("bin/bank1.bin"), QStringLiteral("--bogus")}).exitCode, 2);
+
+  // A file larger than the converter's room for its image is refused before it is read: a
+  // sparse 4 GB data image costs no memory and no time.
+  QFile huge(dir.file("huge.bin"));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(4) << 30));
+  huge.close();
+  const CliRun big = cli({QStringLiteral("inspect"), dir.file("bin/bank1.bin"), dir.file("huge.bin")});
+  EXPECT_EQ(big.exitCode, 1);
+  EXPECT_TRUE(big.err.contains("huge.bin is larger than the converter's room for this image (524288 bytes)")) << big.err.constData();
+  const CliRun big1 = cli({QStringLiteral("inspect"), dir.file("huge.bin")});
+  EXPECT_EQ(big1.exitCode, 1);
+  EXPECT_TRUE(big1.err.contains("(131072 bytes)")) << big1.err.constData();
 }

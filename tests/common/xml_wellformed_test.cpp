@@ -41,6 +41,13 @@ const char* const kNotSure[] = {
     "<a b=\"1\"c=\"2\"/>",
     "<a><!-- x -- y --></a>",
     "<:a/>",                             // a colon in a name
+    // Namespace declarations that the full reader refuses.
+    "<a xmlns=\"http://www.w3.org/XML/1998/namespace\"/>",
+    "<a xmlns=\"http://www.w3.org/2000/xmlns/\"/>",
+    "<a xmlns:p=\"http://www.w3.org/2000/xmlns/\"/>",
+    // A repeated attribute among many (the check of repeats changes its method beyond 16).
+    "<a a0=\"\" a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" b0=\"\" b1=\"\" "
+    "b2=\"\" b3=\"\" b4=\"\" b5=\"\" b6=\"\" b7=\"\" b8=\"\" b9=\"\" a3=\"\"/>",
 };
 
 }  // namespace
@@ -75,4 +82,14 @@ TEST(XmlWellFormed, NeverAcceptsWhatAFullReaderRefuses) {
       if (surelyWellFormed(d)) ASSERT_TRUE(qtSaysWellFormed(d)) << d.toStdString();
     }
   }
+}
+
+// An element with 100 000 attributes (a 1 MB file): surely well-formed, found in one pass (the
+// check of repeated attributes used to make this take seconds; bench/ would show a slow-down,
+// this test shows the verdict), and a repeat at the very end is still caught.
+TEST(XmlWellFormed, ManyAttributesOnOneElement) {
+  QByteArray d = "<a";
+  for (int i = 0; i < 100000; ++i) d += " n" + QByteArray::number(i) + "=\"v\"";
+  EXPECT_TRUE(surelyWellFormed(d + "/>"));
+  EXPECT_FALSE(surelyWellFormed(d + " n5=\"w\"/>"));
 }

@@ -1,5 +1,8 @@
 // The image decoder: what the compiler wrote reads back, and damage is named.
+#include <cstring>
+
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 #include "compiler/bank_decoder.h"
@@ -95,4 +98,39 @@ TEST(BankInspect, NamesWhatIsWrong) {
     const BankReport r = inspectBanks(p, &d);
     EXPECT_TRUE(r.problems.join(u'\n').contains(QLatin1String(c.problem))) << c.what << ": " << r.problems.join(u'\n').toStdString();
   }
+}
+
+// A hostile data image: many subscription records whose templates all lead into one long text.
+// Each text is decoded once and the texts shown never add up to more than the area holds, so the
+// report stays in proportion to the image (it used to grow with records x text and run out of
+// memory).
+TEST(BankInspect, TextsSharedByManyPointersAreBounded) {
+  const int records = 400, textSize = 100000;
+  const int topicsAt = int(kMqttPoolStart), qosAt = topicsAt + records * 12, subsAt = qosAt + records * 4;
+  const int textAt = subsAt + records * int(kMqttSubscribeRecordSize);
+  QByteArray area(textAt + textSize + 1, '\0');
+  auto* a = reinterpret_cast<uint8_t*>(area.data());
+  std::memcpy(a + 0x0E, "MQTC", 4);
+  std::memcpy(a + 0x27, "MQTW", 4);
+  for (int off : {0x08, 0x81, 0x8D, 0x95, 0xA1, 0xA5, 0xD4}) putLE(a + off, kMqttAreaDeviceAddress + kMqttEmptyTextOffset, 4);
+  putLE(a + 0x61, records, 4);
+  putLE(a + 0x65, kMqttAreaDeviceAddress + topicsAt, 4);
+  putLE(a + 0x69, kMqttAreaDeviceAddress + qosAt, 4);
+  putLE(a + 0x6D, kMqttAreaDeviceAddress + subsAt, 4);
+  for (int i = 0; i < records; ++i) {
+    putLE(a + subsAt + i * kMqttSubscribeRecordSize + 12, kMqttAreaDeviceAddress + textAt, 4);
+    putLE(a + subsAt + i * kMqttSubscribeRecordSize + 16, kMqttAreaDeviceAddress + textAt + i, 4);
+  }
+  std::memset(a + textAt, 'T', textSize);
+  const auto [b1, sample2] = sampleImages();
+  const QByteArray b2 = sample2.left(kFrameTablesSize) + area;
+
+  const BankReport r = inspectBanks(b1, &b2);
+  EXPECT_EQ(r.subscriptions.size(), records);
+  EXPECT_TRUE(r.problems.join(u'\n').contains(QLatin1String("they overlap"))) << r.problems.join(u'\n').toStdString();
+  EXPECT_LT(r.toText().size(), 2 * area.size() + records * 1000);
+  EXPECT_LT(QJsonDocument(r.toJson()).toJson().size(), 2 * area.size() + records * 1000);
+  // The first template is shown whole.
+  EXPECT_EQ(r.subscriptions[0][5].name, QStringLiteral("Input_Template"));
+  EXPECT_EQ(r.subscriptions[0][5].value.toString().size(), textSize);
 }

@@ -228,6 +228,26 @@ TEST(CompileParameters, Certificates) {
   EXPECT_EQ(le(n.area, 0x99), 0u);
 }
 
+// A certificate the converter could not take as a PEM text is refused, never cut at its first 0
+// byte or mangled by the text decoding.
+TEST(CompileParameters, BinaryCertificatesAreRefusedNamingTheFile) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"a PEM holding a 0 byte", QByteArray("-----BEGIN CERTIFICATE-----\nMIIB\0szCC\n-----END CERTIFICATE-----\n", 56)},
+      {"a binary DER certificate", QByteArray::fromHex("308201b33082015aa00302010202143105000b")},
+  };
+  for (const auto& [what, bytes] : cases) {
+    ProjectFolder p;
+    p.certificate("ca.pem", bytes);
+    p.parGen({{"TLS_Client_CA_Certificate", "ca.pem"}});
+    ConfigurationCompiler c = p.compiler();
+    QString error;
+    EXPECT_FALSE(c.Compile_Project(&error)) << what;
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(p.file("Certificates/ca.pem")))) << what << ": " << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("a PEM text file is expected"))) << what << ": " << error.toStdString();
+    EXPECT_EQ(c.failedFile, ProjectFileKind::ParGen) << what;
+  }
+}
+
 TEST(CompileParameters, NoParGenKeepsEveryDefault) {
   ProjectFolder p;
   ConfigurationCompiler c = p.compiler();

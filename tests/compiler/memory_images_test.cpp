@@ -152,3 +152,19 @@ TEST(MqttArea, TextsAndArraysInLayoutOrder) {
   EXPECT_EQ(a.mid(0x173), QByteArray("d\0p\0o\0", 6));
   EXPECT_EQ(m.Area_Size, uint32_t(0x173 + 6));
 }
+
+// The writer checks every write against the buffer: an area that does not fit, or a layout that
+// no longer matches what is written, fails instead of writing past the end.
+TEST(MqttArea, WriterNeverPassesTheBuffer) {
+  TMQTT m;
+  Reset_MQTT(m);
+  m.Server_Address.Text = QByteArray(1000, 'b');
+  Lay_Out_MQTT_Area(m);
+  ImageBuffer small(600);
+  EXPECT_EQ(Write_MQTT_Area(m, kMqttAreaDeviceAddress, small, 0), -1);
+  ImageBuffer big(kDataImageCapacity);
+  EXPECT_EQ(Write_MQTT_Area(m, kMqttAreaDeviceAddress, big, kDataImageCapacity - 100), -1);
+  EXPECT_EQ(Write_MQTT_Area(m, kMqttAreaDeviceAddress, big, 0), int(m.Area_Size));
+  m.NTP_Server_Address.Text = "changed after the layout";
+  EXPECT_EQ(Write_MQTT_Area(m, kMqttAreaDeviceAddress, big, 0), -1);
+}

@@ -236,3 +236,40 @@ TEST(ParGenWrite, HugeAndUnusualTextsComeBackUnchanged) {
   ASSERT_TRUE(parseParGen(serializeParGen(p), QStringLiteral("t"), back, &error)) << error.toStdString();
   EXPECT_EQ(back, p);
 }
+
+// A declared encoding is decoded once, the same way for every reader: the parameter window reads
+// "Café" in each, writes it back as UTF-8, and reads its own file as the same value (the file
+// used to compile before the save and be refused after it). An encoding the program does not know
+// is refused with the file and the encoding named.
+TEST(ParGenRead, DeclaredEncodingsReadTheSameForEveryReaderAndAfterASave) {
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Par_Gen><WiFi_SSID>Caf\xE9</WiFi_SSID></Par_Gen>"},
+      {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?>\n<Par_Gen><WiFi_SSID>Caf\xE9</WiFi_SSID></Par_Gen>"},
+      {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><Par_Gen><WiFi_SSID>Caf+AOk-</WiFi_SSID></Par_Gen>"},
+  };
+  for (const auto& [encoding, bytes] : cases) {
+    ParamSet p;
+    QString error;
+    if (!parseParGen(bytes, QStringLiteral("ParGen.xml"), p, &error)) {
+      // Refused: only as an encoding this program does not know, saying which and where.
+      EXPECT_TRUE(error.contains(QLatin1String("ParGen.xml")) && error.contains(QLatin1String(encoding)) &&
+                  error.contains(QLatin1String("does not know")))
+          << encoding << ": " << error.toStdString();
+      continue;
+    }
+    EXPECT_EQ(p.text(pk::WiFi_SSID), QStringLiteral("Caf\u00e9")) << encoding;
+    const QByteArray saved = serializeParGen(p);
+    EXPECT_TRUE(saved.contains("<WiFi_SSID>Caf\xC3\xA9</WiFi_SSID>")) << encoding;
+    ParamSet back;
+    ASSERT_TRUE(parseParGen(saved, QStringLiteral("ParGen.xml"), back, &error)) << encoding << ": " << error.toStdString();
+    EXPECT_EQ(back, p) << encoding;
+    EXPECT_EQ(serializeParGen(back), saved) << encoding;
+  }
+  for (const QByteArray& bad : {QByteArray("<?xml version=\"1.0\" encoding=\"x-no-such\"?><Par_Gen/>"),
+                                QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><Par_Gen/>")}) {
+    ParamSet p;
+    QString error;
+    EXPECT_FALSE(parseParGen(bad, QStringLiteral("ParGen.xml"), p, &error)) << bad.constData();
+    EXPECT_TRUE(error.contains(QLatin1String("ParGen.xml"))) << error.toStdString();
+  }
+}

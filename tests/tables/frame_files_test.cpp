@@ -55,22 +55,25 @@ TEST(ReceiveFile, WritesWhatTheXmlHelperWritesForAnyText) {
     pugi::xml_node row = root.append_child("row");
     for (int c = 1; c < t.columnCount(); ++c) xml::setAttribute(row, receiveLayout().column(c).attribute, t.cell(r, c));
   }
-  EXPECT_EQ(serializeReceiveFile(t).toStdString(), xml::serialize(doc).toStdString());
+  const QByteArray written = serializeReceiveFile(t);
+  EXPECT_EQ(written.toStdString(), xml::serialize(doc).toStdString());
+  EXPECT_TRUE(written.contains("=\"\xEF\xBF\xBD\xEF\xBF\xBD")) << "U+0001, U+0002: the replacement character";
+  EXPECT_TRUE(written.contains("&#09;&#10;")) << "tab and line feed as references";
+  EXPECT_FALSE(written.contains("&#1;") || written.contains("&#31;"));
 
   test::TempDir dir;
   const QString path = dir.file("J1939_Rec_Frames.xml");
   ASSERT_TRUE(writeReceiveFile(path, t, nullptr));
   Table back(receiveLayout());
   // Control characters other than tab and line breaks cannot be stored in XML 1.0 (the windows
-  // refuse such cells at OK): the reader says so, and still shows every row it could read.
+  // refuse such cells at OK): should one reach the writer, it writes U+FFFD in its place, so the
+  // file stays one that every reader takes, and the cell shows where something was replaced.
   const LoadReport report = readReceiveFile(path, back);
-  EXPECT_FALSE(report.complete);
-  EXPECT_TRUE(report.problem.contains(u"is not a valid XML file")) << report.problem.toStdString();
+  EXPECT_TRUE(report.complete) << report.problem.toStdString();
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c < t.columnCount(); ++c) {
       const QString& text = t.cell(r, c);
-      const QString want = text.contains(QChar(0)) ? text.left(text.indexOf(QChar(0)))
-                           : text.contains(QChar(0xD800)) ? QString::fromUtf8(text.toUtf8()) : text;
+      const QString want = xml::storableText(text.contains(QChar(0)) ? text.left(text.indexOf(QChar(0))) : text);
       ASSERT_EQ(back.cell(r, c), want) << r << "/" << c;
     }
 }

@@ -8,16 +8,29 @@
 
 #include "cli_commands.h"
 #include "compiler/bank_decoder.h"
+#include "compiler/memory_images.h"
 
 namespace kv::cli {
 
-static bool readAll(const QString& path, QByteArray* out) {
+// Reads a bank file of at most `capacity` bytes. A larger file is refused before it is read
+// (also one that only turns out larger while reading, such as a pipe).
+static bool readBank(const QString& path, qint64 capacity, QByteArray* out) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
     printError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
     return false;
   }
-  *out = f.readAll();
+  auto tooLarge = [&] {
+    printError(QStringLiteral("%1 is larger than the converter's room for this image (%2 bytes)").arg(path).arg(capacity));
+    return false;
+  };
+  if (!f.isSequential() && f.size() > capacity) return tooLarge();
+  *out = f.read(capacity + 1);
+  if (f.error() != QFileDevice::NoError) {
+    printError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    return false;
+  }
+  if (out->size() > capacity) return tooLarge();
   return true;
 }
 
@@ -38,8 +51,8 @@ static int runInspect(const QStringList& args) {
     return 2;
   }
   QByteArray bank1, bank2;
-  if (!readAll(files[0], &bank1)) return 1;
-  if (files.size() == 2 && !readAll(files[1], &bank2)) return 1;
+  if (!readBank(files[0], kParamImageCapacity, &bank1)) return 1;
+  if (files.size() == 2 && !readBank(files[1], kDataImageCapacity, &bank2)) return 1;
   const BankReport report = inspectBanks(bank1, files.size() == 2 ? &bank2 : nullptr, options);
   const QByteArray out = json ? QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented) : report.toText().toUtf8();
   std::fwrite(out.constData(), 1, size_t(out.size()), stdout);

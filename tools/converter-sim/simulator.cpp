@@ -145,6 +145,7 @@ void Simulator::process(QUdpSocket* socket, int port, const QByteArray& datagram
 }
 
 void Simulator::reply(QUdpSocket* socket, const QHostAddress& to, quint16 port, const Packet& p) {
+  if (!socket) return;  // a datagram handed in by receiveDatagram()
   if (chance(o_.drop)) return;  // lost on the way out
   const QByteArray datagram = encode(p);
   if (chance(o_.delayShare)) {

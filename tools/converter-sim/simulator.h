@@ -52,6 +52,11 @@ class Simulator : public QObject {
   // Writes every dump file. False with the reason of the first failure.
   bool writeDumps(QString* error);
   const QByteArray& memory() const { return memory_; }
+  // Handles one datagram as if it had arrived on `port` from 127.0.0.1:`fromPort`, without any
+  // socket (the reply goes nowhere): the fuzzing harness drives the converter's side this way.
+  void receiveDatagram(int port, const QByteArray& datagram, quint16 fromPort = 40000) {
+    process(nullptr, port, datagram, QHostAddress(QHostAddress::LocalHost), fromPort);
+  }
 
  private:
   enum class Mode { Application, Restarting, BootLoader };

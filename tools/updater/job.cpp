@@ -119,6 +119,12 @@ JobOperation readOperation(pugi::xml_node op, int number, const Job& job) {
                                .arg(shown, !info.exists()  ? QStringLiteral("it does not exist")
                                            : !info.isFile() ? QStringLiteral("it is not a file")
                                                             : f.errorString()));
+  // Sizes are checked before a byte is read: an image larger than its bank is never loaded.
+  if (info.size() > qint64(proto::kMemorySize))
+    r.fail("Ope_FileName", QStringLiteral("names %1, which is larger than the converter's memory").arg(shown));
+  if (info.size() > 0 && !proto::inBank(o.bankType, o.start, quint32(info.size())))
+    r.fail("Ope_FileName", QStringLiteral("names %1, whose %2 bytes at %3 do not fit in bank %4")
+                               .arg(shown).arg(info.size()).arg(hex(o.start)).arg(o.bankType));
   o.image = f.read(qint64(proto::kMemorySize) + 1);
   if (f.error() != QFileDevice::NoError)
     r.fail("Ope_FileName", QStringLiteral("names %1, which cannot be read: %2").arg(shown, f.errorString()));
@@ -134,6 +140,16 @@ JobOperation readOperation(pugi::xml_node op, int number, const Job& job) {
 }  // namespace
 
 bool readJob(const QString& path, Job* job, QString* error) {
+  // The program writes a job of a few kilobytes; a file far larger is no job of ours and is not
+  // read whole.
+  if (const QFileInfo info(path); info.isFile() && info.size() > kMaxJobFileSize) {
+    if (error)
+      *error = QStringLiteral("%1: the job file holds %2 bytes; a job holds at most %3")
+                   .arg(QDir::toNativeSeparators(path))
+                   .arg(info.size())
+                   .arg(kMaxJobFileSize);
+    return false;
+  }
   pugi::xml_document doc;
   if (!xml::load(doc, path, error)) return false;
   try {
@@ -162,6 +178,12 @@ bool readJob(const QString& path, Job* job, QString* error) {
     }
     if (count != 3) r.fail("Protections", QStringLiteral("must hold three Protection elements, not %1").arg(count));
     r.text(root, "Operations");
+    // Every image is read before the first packet goes out, so the operations are counted
+    // before any image is read: a job never asks for more than kMaxOperations images in memory.
+    int operations = 0;
+    for (pugi::xml_node op = root.child("Operations").child("Operation"); op; op = op.next_sibling("Operation"))
+      if (++operations > kMaxOperations)
+        r.fail("Operations", QStringLiteral("holds more than %1 Operation elements").arg(kMaxOperations));
     int number = 0;
     for (pugi::xml_node op = root.child("Operations").child("Operation"); op; op = op.next_sibling("Operation"))
       j.operations.push_back(readOperation(op, ++number, j));

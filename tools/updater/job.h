@@ -42,6 +42,11 @@ struct Job {
   std::vector<JobOperation> operations;
 };
 
+// Limits of a job: each image is at most the converter's memory and fits its bank, so with these
+// a job never holds more than kMaxOperations MiB of images.
+inline constexpr int kMaxOperations = 16;
+inline constexpr qint64 kMaxJobFileSize = 1 << 20;
+
 // Reads and checks the job at `path`, reading every image it names. On the first fault returns
 // false with a sentence naming the element (and the operation) at fault.
 bool readJob(const QString& path, Job* job, QString* error);
