@@ -5,7 +5,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KOLVANE_BUILD_DIR:-$ROOT/build}"
 
-PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev libpugixml-dev
+PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev libpugixml-dev
           libbenchmark-dev xvfb xauth x11-apps imagemagick fonts-dejavu-core iputils-ping iproute2
           pkg-config libssl-dev openssl libmosquitto-dev mosquitto)
 

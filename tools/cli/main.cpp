@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <memory>
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 
 #include "cli_commands.h"
@@ -21,13 +24,25 @@ static int usage() {
       "  inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
       "                                decode and check the bank files\n"
       "  broker-test PROJECT_DIR [--timeout SECONDS] [--json] [--topic TOPIC] [--send-will]\n"
-      "                                connect to the project's MQTT broker and report each stage\n",
+      "                                connect to the project's MQTT broker and report each stage\n"
+      "  map PROJECT_DIR [--svg FILE] [--json]\n"
+      "                                how the bytes flow through the input and output arrays: as text,\n"
+      "                                as JSON, or drawn into an SVG picture\n",
       stderr);
   return 2;
 }
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The map draws its picture with the window's painter, which needs the GUI part of Qt; it runs
+  // without a screen.
+  const bool drawing = argc > 1 && std::strcmp(argv[1], "map") == 0;
+  if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QCoreApplication> application;
+  if (drawing)
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  else
+    application = std::make_unique<QCoreApplication>(argc, argv);
+  QCoreApplication& app = *application;
   // Messages come from the built-in English text table.
   kv::Build_Text_Table();
   const QStringList args = app.arguments().mid(1);

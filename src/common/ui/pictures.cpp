@@ -96,6 +96,22 @@ void draw(QPainter& p, Picture pic) {
     case Picture::Send:
       arrow(p, false, kBlue);
       break;
+    case Picture::DataMap: {
+      // Two strips of bytes with segments above and below them.
+      p.setPen(QPen(kInk, 1));
+      p.setBrush(kPaper);
+      p.drawRect(QRectF(3, 10, 26, 4));
+      p.drawRect(QRectF(3, 22, 26, 4));
+      p.setPen(Qt::NoPen);
+      p.setBrush(kBlue);
+      p.drawRect(QRectF(3, 5, 9, 4));
+      p.drawRect(QRectF(13, 5, 8, 4));
+      p.drawRect(QRectF(6, 17, 12, 4));
+      p.setBrush(kOrange);
+      p.drawRect(QRectF(19, 17, 10, 4));
+      p.drawRect(QRectF(3, 27, 14, 4));
+      break;
+    }
     case Picture::Update: {
       p.setPen(QPen(kInk, 1.5));
       p.setBrush(QColor(0x50, 0x5A, 0x66));

@@ -4,7 +4,7 @@
 
 namespace kv::pictures {
 
-enum class Picture { NewProject, OpenProject, Parameters, Topics, Receive, Send, Update, Info, Options, Close };
+enum class Picture { NewProject, OpenProject, Parameters, Topics, Receive, Send, Update, Info, Options, Close, DataMap };
 
 QIcon icon(Picture p);
 

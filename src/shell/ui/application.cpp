@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "common/ui/qt_messages.h"
+#include "datamap/ui/map_window.h"
 #include "params/ui/pargen_window.h"
 #include "shell/ui/about_window.h"
 #include "shell/ui/main_window.h"
@@ -54,6 +55,15 @@ void ConfiguratorWindows::createOtherWindows() {
   w.topics->setTemplateEditor(w.topicTemplate);
   w.receive = new TFReceiveJ1939(m);
   w.send = new TFTransmitJ1939(m);
+  w.dataMap = new TFDataMap(m);
+  // A double click on the map opens the row's table there; the map follows what was saved.
+  QObject::connect(w.dataMap, &TFDataMap::openRow, w.dataMap, [m, w](MapLane lane, int row) {
+    TableWindow* table = lane == MapLane::Receive ? static_cast<TableWindow*>(w.receive)
+                         : lane == MapLane::Send  ? static_cast<TableWindow*>(w.send)
+                                                  : static_cast<TableWindow*>(w.topics);
+    table->selectRowOnShow(lane == MapLane::Subscribe ? 1 : 0, row);
+    if (m->execModal(table) == QDialog::Accepted) w.dataMap->showProject(table->ws().Project_Path);
+  });
   m->setWindows(w);
 }
 

@@ -18,6 +18,7 @@
 #include "common/ui/picture_button.h"
 #include "common/ui/pictures.h"
 #include "compiler/compile_driver.h"
+#include "datamap/ui/map_window.h"
 #include "params/ui/pargen_window.h"
 #include "shell/build_info.h"
 #include "shell/language.h"
@@ -127,6 +128,7 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   Btn_CAN_Rec_Frame = makeStepButton("Btn_CAN_Rec_Frame", 80, kFirstRowTop + 3 * kRowStep, pictures::Picture::Receive);
   Btn_CAN_Send_Frame = makeStepButton("Btn_CAN_Send_Frame", 80, kFirstRowTop + 4 * kRowStep, pictures::Picture::Send);
   Btn_CreateBin = makeStepButton("Btn_CreateBin", 80, kCreateBinTop, pictures::Picture::Update);
+  Btn_Data_Map = makeStepButton("Btn_Data_Map", 258, kFirstRowTop + 3 * kRowStep, pictures::Picture::DataMap);
 
   Shape1 = new QFrame(this);
   Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -214,6 +216,7 @@ void TFKolvanoFirmWare::showProjectLabels() {
     label->setToolTip(shown == text ? QString() : text);
     label->adjustSize();
   };
+  Btn_Data_Map->setEnabled(!ws_.Project_Path.isEmpty());
   if (!ws_.Project_Name.isEmpty()) {
     fit(L_Name_Conf, T(11));
     fit(L_Name_Conf_L2, ws_.Project_Name);
@@ -238,7 +241,7 @@ void TFKolvanoFirmWare::Set_Lang() {
     int caption, hint;
   } steps[] = {{Btn_New, 15, 22},           {Btn_Open, 16, 23},          {Btn_Prm_Gen, 20, 24},
                {Btn_MQTT_Set_Topic, 21, 25}, {Btn_CAN_Rec_Frame, 31, 43}, {Btn_CAN_Send_Frame, 33, 44},
-               {Btn_CreateBin, 17, 26}};
+               {Btn_CreateBin, 17, 26},     {Btn_Data_Map, 1300, 1313}};
   for (const auto& s : steps) {
     s.button->setText(T(s.caption));
     s.button->setToolTip(T(s.hint));
@@ -252,7 +255,7 @@ void TFKolvanoFirmWare::Change_Language() {
   Set_Lang();
   const Windows& w = windows_;
   LanguageAware* list[] = {w.newProject, w.openConf, w.about,   w.options, w.boot,
-                           w.parGen,     w.topics,   w.receive, w.send,    w.topicTemplate};
+                           w.parGen,     w.topics,   w.receive, w.send,    w.topicTemplate, w.dataMap};
   for (LanguageAware* l : list)
     if (l) l->Set_Lang();
 }
@@ -300,6 +303,7 @@ void TFKolvanoFirmWare::Btn_Click(QPushButton* b) {
   else if (b == Btn_CAN_Rec_Frame) target = windows_.receive;
   else if (b == Btn_CAN_Send_Frame) target = windows_.send;
   else if (b == Btn_CreateBin) return Update_Device();
+  else if (b == Btn_Data_Map) return Show_Data_Map();
   if (target) execModal(target);
 }
 
@@ -326,6 +330,12 @@ void TFKolvanoFirmWare::Open_Project() {
   }
   showProjectLabels();
   ws_.Set_Files();
+}
+
+void TFKolvanoFirmWare::Show_Data_Map() {
+  if (!windows_.dataMap) return;
+  windows_.dataMap->showProject(ws_.Project_Path);
+  execModal(windows_.dataMap);
 }
 
 void TFKolvanoFirmWare::Update_Device() {

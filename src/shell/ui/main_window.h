@@ -27,6 +27,7 @@ class TFBoot;
 class TFTopicTemplate;
 class TFReceiveJ1939;
 class TFTransmitJ1939;
+class TFDataMap;
 class VersionCheck;
 
 class TFKolvanoFirmWare : public QWidget, public LanguageAware {
@@ -44,6 +45,7 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
     TFTopicTemplate* topicTemplate = nullptr;
     TFReceiveJ1939* receive = nullptr;
     TFTransmitJ1939* send = nullptr;
+    TFDataMap* dataMap = nullptr;
   };
 
   // FormCreate: prepares the workspace in `exePath`, reads the settings, builds the text table.
@@ -59,6 +61,8 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   void Create_New_Project();
   void Open_Project();
   void Update_Device();
+  // Shows the data map of the active project.
+  void Show_Data_Map();
   // Enables the update-check timer exactly when both Internet switches are on.
   void applyTimerRule();
   // Problems met while starting (a settings or language file that could not be used); shown once
@@ -79,6 +83,8 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   QPushButton *Btn_Info, *Btn_Opz, *Btn_Close;
   QPushButton *Btn_New, *Btn_Open, *Btn_Prm_Gen, *Btn_MQTT_Set_Topic, *Btn_CAN_Rec_Frame,
       *Btn_CAN_Send_Frame, *Btn_CreateBin;
+  // Beside the steps: the data map of the active project (enabled while there is one).
+  QPushButton* Btn_Data_Map;
   QTimer* Timer_Update;
   // Where LL_Update leads; set by the version check.
   QString Update_Link;

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "common/atomicfile.h"
@@ -75,6 +76,18 @@ void TableWindow::showEvent(QShowEvent* event) {
   DialogFrame::showEvent(event);
   if (event->spontaneous()) return;  // shown again after being minimised: not a new show
   FormShow();
+  if (pendingRow_ > 0) {
+    if (TableGrid* grid = grids().value(pendingGrid_)) {
+      for (QWidget* w = grid->parentWidget(); w; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+          for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(grid)) tabs->setCurrentIndex(i);
+          break;
+        }
+      grid->setCurrentCell(pendingRow_, grid->firstVisibleColumn());
+    }
+    pendingRow_ = 0;
+  }
   if (!load_.problem.isEmpty()) {
     // Told once the window is up, so that the box stands over it.
     const QString text = load_.problem + QStringLiteral("\n\n") + T(1106);

@@ -28,6 +28,12 @@ class TableWindow : public DialogFrame {
 
   // Empties the table(s), loads the project file and clears the copy flags. Runs on every show.
   virtual void FormShow() = 0;
+  // The next show puts the cursor on `row` (from 1) of the window's grid number `grid` (0 for
+  // the first), bringing its page to the front.
+  void selectRowOnShow(int grid, int row) {
+    pendingGrid_ = grid;
+    pendingRow_ = row;
+  }
   // What the last show could not read, empty when the file was read whole or did not exist.
   QString loadProblem() const { return load_.problem; }
 
@@ -77,6 +83,7 @@ class TableWindow : public DialogFrame {
   Workspace* ws_ = nullptr;
   LoadReport load_;
   FileStamp stamp_;
+  int pendingGrid_ = -1, pendingRow_ = 0;
 };
 
 }  // namespace kv

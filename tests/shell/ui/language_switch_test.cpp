@@ -56,7 +56,7 @@ QStringList shownTexts(QWidget* w) {
 
 // The blocks of the text table that this model's windows read (the language limit aside).
 bool inModelBlocks(int i) {
-  const int blocks[][2] = {{0, 699},     {700, 799},   {1000, 1199}, {1700, 2099},
+  const int blocks[][2] = {{0, 699},     {700, 799},   {1000, 1199}, {1300, 1319}, {1700, 2099},
                            {2600, 2799}, {4100, 4299}, {5000, 5099}};
   for (const auto& b : blocks)
     if (i >= b[0] && i <= b[1]) return true;
@@ -108,7 +108,8 @@ class LanguageSwitchTest : public ::testing::Test {
         {"new project", (QWidget*)w.newProject}, {"open project", (QWidget*)w.openConf},
         {"options", (QWidget*)w.options},        {"update", (QWidget*)w.boot},
         {"parameters", (QWidget*)w.parGen},      {"topics", (QWidget*)w.topics},
-        {"receive", (QWidget*)w.receive},        {"send", (QWidget*)w.send}};
+        {"receive", (QWidget*)w.receive},        {"send", (QWidget*)w.send},
+        {"data map", (QWidget*)w.dataMap}};
     for (const auto& p : others)
       if (p.second) list << p;
     return list;

@@ -146,7 +146,7 @@ TEST_P(TextFit, EveryVisibleTextFitsItsControl) {
   windows.createOtherWindows();
   const TFKolvanoFirmWare::Windows& w = main.windows();
   const QList<QDialog*> dialogs{w.parGen, w.newProject, w.openConf, w.about, w.options, w.topics,
-                                w.boot,   w.topicTemplate, w.receive, w.send};
+                                w.boot,   w.topicTemplate, w.receive, w.send, w.dataMap};
   if (GetParam().switched) {
     // Every window has been shown once in English: what was measured then must not stay.
     main.show();
