@@ -64,8 +64,8 @@ TEST(CliMap, TextJsonAndSvg) {
   const MapRun json = runMap({dir.path(), QStringLiteral("--json")});
   ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
   const QJsonObject root = QJsonDocument::fromJson(json.out).object();
-  EXPECT_EQ(root["input"]["readers"].toArray().size(), 2);
-  EXPECT_EQ(root["output"]["readers"].toArray()[0]["label"].toString(), u"PGN 61184 SA 0 PROP");
+  EXPECT_EQ(root["input"].toObject()["readers"].toArray().size(), 2);
+  EXPECT_EQ(root["output"].toObject()["readers"].toArray()[0].toObject()["label"].toString(), u"PGN 61184 SA 0 PROP");
   EXPECT_EQ(root["warnings"].toArray().size(), 2);
 
   // The picture: well-formed SVG with a rectangle per segment at least and every label.
@@ -103,7 +103,7 @@ TEST(CliMap, WrongCallsAndProjectsThatDoNotCompile) {
   writeFile(dir.file("J1939_Rec_Frames.xml"), "<Receive_J1939><row DP=\"0\"");
   const MapRun broken = runMap({dir.path(), QStringLiteral("--svg"), dir.file("map.svg")});
   EXPECT_EQ(broken.exitCode, 1);
-  EXPECT_TRUE(broken.err.startsWith(u"error: ")) << broken.err.toStdString();
+  EXPECT_TRUE(broken.err.contains(u"error: ") && broken.err.contains(u"J1939_Rec_Frames.xml")) << broken.err.toStdString();
   EXPECT_FALSE(QFile::exists(dir.file("map.svg")));
 }
 

@@ -149,7 +149,7 @@ int MapDrawing::segmentAt(QPointF pos, const MapView& view) const {
     // In a density band any segment over the byte will do; otherwise the exact rectangle.
     QRectF r = segmentRect(int(i), view);
     if (dense(s.lane, view)) r = QRectF(r.left(), b.top, r.width(), b.height);
-    if (r.adjusted(-0.5, 0, 0.5, 0).contains(pos)) {
+    if (r.contains(pos)) {
       if (best < 0 || s.length < map_.segments[size_t(best)].length) best = int(i);  // the narrowest on top
     }
   }

@@ -88,7 +88,8 @@ TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
     EXPECT_EQ(map->hovered(), i) << laneName(c.lane) << " " << c.row;
     const QString tip = map->toolTipAt(at);
     EXPECT_TRUE(tip.contains(MapDrawing::laneTitle(c.lane))) << tip.toStdString();
-    EXPECT_TRUE(tip.contains(T(1307).arg(c.row).arg(map->drawing().map().segments[size_t(i)].begin)))
+    const MapSegment& seg = map->drawing().map().segments[size_t(i)];
+    EXPECT_TRUE(tip.contains(T(1307).arg(c.row).arg(seg.begin).arg(seg.end() - 1)))
         << tip.toStdString();
     QTest::mouseDClick(map, Qt::LeftButton, {}, at);
     ASSERT_EQ(opened.size(), 1);
@@ -97,7 +98,7 @@ TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
     opened.clear();
   }
   // A segment under a warning says it in its hint; the receive frames name PGN and mnemonic.
-  EXPECT_TRUE(map->drawing().tooltip(segmentIndex(*map, MapLane::Publish, 3)).contains(T(1171).arg(T(733)).arg(3)));
+  EXPECT_TRUE(map->drawing().tooltip(segmentIndex(*map, MapLane::Publish, 3)).contains(T(1171).arg(T(733)).arg(3).arg(20).arg(27).arg(24)));
   EXPECT_TRUE(map->drawing().tooltip(segmentIndex(*map, MapLane::Receive, 1)).contains("PGN 61444 SA 0 EEC1"));
   // The warnings list: every warning, in the warning colour.
   ASSERT_EQ(w.LB_Warnings->count(), int(map->drawing().map().warnings.size()));
@@ -162,8 +163,9 @@ TEST_F(MapWindowTest, ACrowdedLaneIsABandUntilZoomedIn) {
   const MapSegment& s = map->drawing().map().segments[size_t(found)];
   EXPECT_EQ(s.lane, MapLane::Publish);
   const double byte = (r.center().x() - MapDrawing::kLabelWidth) / map->view().pxPerByte;
-  EXPECT_LE(s.begin, byte);
-  EXPECT_GE(s.end(), byte);
+  EXPECT_LE(s.begin, byte + 1 / map->view().pxPerByte);
+  // At this zoom a pixel holds more than a byte: the topic found lies within a pixel of it.
+  EXPECT_GE(s.end() + 1 / map->view().pxPerByte, byte);
   map->zoomAt(MapDrawing::kLabelWidth, 48);
   EXPECT_FALSE(map->drawing().dense(MapLane::Publish, map->view()));
 }
