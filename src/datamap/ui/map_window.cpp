@@ -104,7 +104,7 @@ QString MapCanvas::toolTipAt(QPointF pos) const {
 void MapCanvas::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
-  drawing_.paint(p, width(), view_);
+  drawing_.paint(p, width() - 8, view_);  // the strips end where the scroll bar does
   if (hovered_ >= 0 && !drawing_.dense(drawing_.map().segments[size_t(hovered_)].lane, view_)) {
     p.setPen(QPen(Qt::black, 2));
     p.setBrush(Qt::NoBrush);
@@ -214,9 +214,9 @@ TFDataMap::TFDataMap(QWidget* parent) : DialogFrame(parent) {
   LB_Warnings = new QListWidget(P_Content);
   LB_Warnings->setObjectName(QStringLiteral("LB_Warnings"));
   box->addWidget(LB_Warnings, 1);
-  Btn_Cancel->hide();
+  // One button, at the right edge: the window only shows, so closing it is all there is to do.
+  Btn_OK->hide();
   anchorButtonsRight();
-  connect(Btn_OK, &QPushButton::clicked, this, &QDialog::accept);
   connect(Map, &MapCanvas::rowActivated, this, &TFDataMap::openRow);
   // A double click on a warning that names a row opens that row too.
   connect(LB_Warnings, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
@@ -231,8 +231,8 @@ void TFDataMap::Set_Lang() {
   L_SW_Desc->setText(T(1300));
   L_SW_Desc->adjustSize();
   L_Hint->setText(T(1311));
-  Btn_OK->setText(T(1309));
-  Btn_OK->setToolTip(QString());
+  Btn_Cancel->setText(T(1309));
+  Btn_Cancel->setToolTip(QString());
   // The lane names and hints are the drawing's: the picture and the warnings are made again.
   if (!projectPath_.isEmpty()) showProject(projectPath_);
   else fillWarnings();

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "datamap/ui/map_window.h"
 #include "shell/texts.h"
 #include "shell/ui/application.h"
 #include "shell/ui/main_window.h"

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "common/ui/picture_button.h"
+#include "datamap/ui/map_window.h"
 #include "params/ui/pargen_window.h"
 #include "shell/language.h"
 #include "shell/texts.h"
