@@ -37,4 +37,12 @@ QString formatAddress(quint32 a) {
   return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
 }
 
+AddressRefusal addressRefusal(quint32 address) {
+  const quint32 first = address >> 24;
+  if (first == 0) return AddressRefusal::ThisNetwork;
+  if (first >= 224 && first <= 239) return AddressRefusal::Multicast;
+  if (first >= 240) return AddressRefusal::Reserved;
+  return AddressRefusal::None;
+}
+
 }  // namespace kv

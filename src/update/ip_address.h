@@ -21,6 +21,11 @@ std::optional<quint32> parseAddress(const QString& text);
 // The octet texts joined with "." exactly as typed.
 QString joinOctets(const QStringList& octets);
 
+// Why an address that is valid still names no single converter to update: 0.x.x.x is "this
+// network", 224-239 multicast, 240-255 reserved or broadcast.
+enum class AddressRefusal { None, ThisNetwork, Multicast, Reserved };
+AddressRefusal addressRefusal(quint32 address);
+
 // Dotted decimal form of an address.
 QString formatAddress(quint32 address);
 

@@ -56,6 +56,18 @@ QString firmwareFilePath(const QString& workspaceFolder) {
                                   QLatin1String(job::kFirmwareFile));
 }
 
+QList<JobImage> updateJobImages(const UpdateJobInput& in) {
+  const QString bin = in.projectFolder + QStringLiteral("/bin/");
+  const JobImage firmware{firmwareFilePath(in.workspaceFolder), 0x8000, true};
+  const JobImage parameters{QDir::toNativeSeparators(bin + QStringLiteral("bank1.bin")), 0x07000, false};
+  const JobImage data{QDir::toNativeSeparators(bin + QStringLiteral("bank2.bin")), 0x80000, false};
+  switch (in.option) {
+    case FirmwareOnly: return {firmware};
+    case ConfigurationOnly: return {parameters, data};
+    default: return {firmware, parameters, data};
+  }
+}
+
 QByteArray updateJobXml(const UpdateJobInput& in) {
   pugi::xml_document doc;
   pugi::xml_node root = xml::beginDocument(doc, "Ethernet_Update");
@@ -69,19 +81,11 @@ QByteArray updateJobXml(const UpdateJobInput& in) {
   pugi::xml_node protections = root.append_child("Protections");
   for (const char* p : job::kProtections) xml::appendTextElement(protections, "Protection", QLatin1String(p));
 
-  const QString bin = in.projectFolder + QStringLiteral("/bin/");
-  const Operation firmware{firmwareFilePath(in.workspaceFolder), QStringLiteral("0x8000"),
-                           QStringLiteral("1"), true, false};
-  const Operation parameters{QDir::toNativeSeparators(bin + QStringLiteral("bank1.bin")),
-                             QStringLiteral("0x07000"), QStringLiteral("2"), false, false};
-  const Operation data{QDir::toNativeSeparators(bin + QStringLiteral("bank2.bin")),
-                       QStringLiteral("0x80000"), QStringLiteral("2"), false, false};
   QList<Operation> ops;
-  switch (in.option) {
-    case FirmwareOnly: ops = {firmware}; break;
-    case ConfigurationOnly: ops = {parameters, data}; break;
-    default: ops = {firmware, parameters, data}; break;
-  }
+  for (const JobImage& image : updateJobImages(in))
+    ops.push_back({image.file,
+                   QStringLiteral("0x") + QString::number(image.startAddress, 16).toUpper().rightJustified(image.firmware ? 4 : 5, u'0'),
+                   QLatin1String(image.firmware ? "1" : "2"), image.firmware, false});
   // The converter returns to its application once the last image is written.
   ops.last().goToApp = true;
   pugi::xml_node operations = root.append_child("Operations");
@@ -89,8 +93,12 @@ QByteArray updateJobXml(const UpdateJobInput& in) {
   return xml::serialize(doc);
 }
 
+bool writeUpdateJob(const UpdateJobInput& input, const QString& path, QString* error) {
+  return writeFileAtomic(path, updateJobXml(input), error);
+}
+
 bool Compile_XML_Parameter_New_Boot(const UpdateJobInput& input, QString* error) {
-  return writeFileAtomic(updateJobPath(input.workspaceFolder), updateJobXml(input), error);
+  return writeUpdateJob(input, updateJobPath(input.workspaceFolder), error);
 }
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #pragma once
 // The device updater's job file Ethernet_Update.xml: where the converter is, which ports to use,
 // and which image goes to which device address.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -37,8 +38,20 @@ QString updateJobTitle();
 QString updateJobPath(const QString& workspaceFolder);
 QString firmwareFilePath(const QString& workspaceFolder);
 
+// One image a job sends: the file and where it goes in the converter's memory.
+struct JobImage {
+  QString file;        // native separators, as written into the job
+  quint32 startAddress = 0;
+  bool firmware = false;
+};
+// The images of `input`'s option, in the order they are sent.
+QList<JobImage> updateJobImages(const UpdateJobInput& input);
+
 // The job file as it is written.
 QByteArray updateJobXml(const UpdateJobInput& input);
+
+// Writes the job file atomically to `path` (the command line gives each run a job of its own).
+bool writeUpdateJob(const UpdateJobInput& input, const QString& path, QString* error);
 
 // Compile_XML_Parameter_New_Boot: writes the job file atomically into the workspace folder,
 // replacing any earlier one. Returns false with the reason when it cannot be written.

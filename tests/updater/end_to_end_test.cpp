@@ -85,6 +85,8 @@ class EndToEnd : public ::testing::Test {
     w.Btn_UpdateClick();
     const qint64 ms = t.elapsed();
     lastRun_ = w.lastRun;
+    // The question before the transfer (answered yes) has tests of its own; these look at the outcome.
+    box_.messages.shown.removeIf([](const ScriptedMessages::Shown& m) { return m.kind == ScriptedMessages::Kind::Question; });
     return ms;
   }
 
@@ -271,7 +273,9 @@ TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
   main.Btn_Click(main.Btn_CreateBin);
   sim.stop();
   EXPECT_EQ(opened, 1);
-  ASSERT_EQ(box_.messages.texts(), QStringList{completeMessage(FirmwareAndConfiguration)})
+  // The first update of this address from the project asks once before the transfer.
+  ASSERT_EQ(box_.messages.texts(), (QStringList{T(5090).arg(QStringLiteral("127.0.0.4")) + QStringLiteral("\n\n") + T(5093),
+                                                completeMessage(FirmwareAndConfiguration)}))
       << main.windows().boot->lastRun.output.toStdString();
   EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.0.4"));
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);

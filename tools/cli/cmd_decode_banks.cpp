@@ -60,6 +60,10 @@ static int runInspect(const QStringList& args) {
   return report.problems.isEmpty() ? 0 : 1;
 }
 
-static Register inspect{"inspect", runInspect};
+static Register inspect{"inspect", runInspect,
+                         "inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
+                         "  Decodes the memory images for a person and checks sizes, checksum and pointers; passwords,\n"
+                         "  PINs and the client key are masked unless --show-secrets. Exit 0 when every check passes,\n"
+                         "  1 when a problem is found, 2 for a wrong call.\n"};
 
 }  // namespace kv::cli

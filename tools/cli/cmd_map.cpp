@@ -61,6 +61,9 @@ int runMap(const QStringList& args) {
 
 }  // namespace
 
-static Register mapCommand{"map", runMap};
+static Register mapCommand{"map", runMap,
+                           "map PROJECT_DIR [--svg FILE] [--json]\n"
+                           "  How the bytes flow through the input and output arrays: as text, as JSON, or drawn into an SVG\n"
+                           "  picture.\n"};
 
 }  // namespace kv::cli

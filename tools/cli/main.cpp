@@ -1,56 +1,80 @@
-// kolvane-cli: the configurator's work without windows.
-//   kolvane-cli texts [FILE]     the built-in English texts as a complete language file
+// kolvane-cli: the configurator's work without windows. Every command registers itself with its
+// usage text (cli_commands.h); `kolvane-cli --help` lists them, `help COMMAND` or
+// `COMMAND --help` prints one.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include <memory>
-
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFile>
 
 #include "cli_commands.h"
 #include "shell/texts.h"
+#include "shell/version_check.h"
 
-static int usage() {
-  std::fputs(
-      "usage: kolvane-cli <command> [arguments]\n"
-      "commands:\n"
-      "  texts [FILE]                  write the English text table as a language file\n"
-      "                                (to FILE, or to standard output)\n"
-      "  compile PROJECT_DIR           compile a project into PROJECT_DIR/bin/bank1.bin and bank2.bin\n"
-      "  check PROJECT_DIR [--strict]  run every check of the windows and the compiler on the project;\n"
-      "                                list all failures, then the warnings (--strict: warnings fail too)\n"
-      "  inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
-      "                                decode and check the bank files\n"
-      "  broker-test PROJECT_DIR [--timeout SECONDS] [--json] [--topic TOPIC] [--send-will]\n"
-      "                                connect to the project's MQTT broker and report each stage\n"
-      "  map PROJECT_DIR [--svg FILE] [--json]\n"
-      "                                how the bytes flow through the input and output arrays: as text,\n"
-      "                                as JSON, or drawn into an SVG picture\n",
-      stderr);
+namespace {
+
+void print(FILE* to, const QString& text) {
+  const QByteArray b = text.toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), to);
+}
+
+QString overview() {
+  QString text = QStringLiteral(
+      "usage: kolvane-cli COMMAND [ARGUMENTS]\n"
+      "       kolvane-cli help COMMAND | COMMAND --help    the usage of one command\n"
+      "       kolvane-cli --version\n"
+      "commands:\n");
+  std::vector<const kv::cli::Command*> sorted;
+  for (const kv::cli::Command& c : kv::cli::commands()) sorted.push_back(&c);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return std::strcmp(a->name, b->name) < 0; });
+  for (const kv::cli::Command* c : sorted) text += QStringLiteral("  ") + QString::fromUtf8(c->usage).section(u'\n', 0, 0) + u'\n';
+  return text;
+}
+
+const kv::cli::Command* find(const QString& name) {
+  for (const kv::cli::Command& c : kv::cli::commands())
+    if (name == QLatin1String(c.name)) return &c;
+  return nullptr;
+}
+
+int unknown(const QString& name) {
+  kv::cli::printError(QStringLiteral("unknown command '%1' (kolvane-cli --help lists the commands)").arg(name));
   return 2;
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
-  // The map draws its picture with the window's painter, which needs the GUI part of Qt; it runs
-  // without a screen.
-  const bool drawing = argc > 1 && std::strcmp(argv[1], "map") == 0;
-  if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::unique_ptr<QCoreApplication> application;
-  if (drawing)
-    application = std::make_unique<QGuiApplication>(argc, argv);
-  else
-    application = std::make_unique<QCoreApplication>(argc, argv);
-  QCoreApplication& app = *application;
+  QCoreApplication app(argc, argv);
   // Messages come from the built-in English text table.
   kv::Build_Text_Table();
   const QStringList args = app.arguments().mid(1);
-  if (args.isEmpty()) return usage();
+  if (args.isEmpty()) {
+    kv::cli::printError(QStringLiteral("no command given (kolvane-cli --help lists the commands)"));
+    return 2;
+  }
   const QString cmd = args[0];
   const QStringList rest = args.mid(1);
-  for (const kv::cli::Command& c : kv::cli::commands())
-    if (cmd == QLatin1String(c.name)) return c.run(rest);
-  std::fprintf(stderr, "error: unknown command '%s'\n", cmd.toLocal8Bit().constData());
-  return usage();
+  if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || (cmd == QLatin1String("help") && rest.isEmpty())) {
+    print(stdout, overview());
+    return 0;
+  }
+  if (cmd == QLatin1String("--version") || cmd == QLatin1String("-v")) {
+    print(stdout, QStringLiteral("kolvane-cli %1\n").arg(kv::SW_Version));
+    return 0;
+  }
+  if (cmd == QLatin1String("help")) {
+    const kv::cli::Command* c = find(rest[0]);
+    if (!c) return unknown(rest[0]);
+    print(stdout, QStringLiteral("usage: kolvane-cli ") + QString::fromUtf8(c->usage));
+    return 0;
+  }
+  const kv::cli::Command* c = find(cmd);
+  if (!c) return unknown(cmd);
+  if (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h"))) {
+    print(stdout, QStringLiteral("usage: kolvane-cli ") + QString::fromUtf8(c->usage));
+    return 0;
+  }
+  return c->run(rest);
 }

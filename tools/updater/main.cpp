@@ -1,5 +1,5 @@
-// Ethernet_Update: the device updater. Reads Ethernet_Update.xml from its own folder, checks the
-// whole job, then transfers the images to the converter (docs/update-protocol.md) while a small
+// Ethernet_Update: the device updater. Reads Ethernet_Update.xml from its own folder (or the job
+// file named with --job, so that several updates can run side by side), checks the whole job, then transfers the images to the converter (docs/update-protocol.md) while a small
 // window shows each operation. Exit code 0: done; 1: the transfer failed; 2: the job is not usable.
 #include <atomic>
 #include <csignal>
@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -110,7 +111,15 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   QApplication app(argc, argv);
-  const QString jobPath = QCoreApplication::applicationDirPath() + QStringLiteral("/Ethernet_Update.xml");
+  QCommandLineParser cli;
+  cli.setApplicationDescription(QStringLiteral("Transfers the images of a job file to the converter."));
+  cli.addHelpOption();
+  const QCommandLineOption jobOption("job", "The job file (default: Ethernet_Update.xml beside the program).", "file");
+  cli.addOption(jobOption);
+  cli.process(app);
+  const QString jobPath = cli.isSet(jobOption)
+                              ? QFileInfo(cli.value(jobOption)).absoluteFilePath()
+                              : QCoreApplication::applicationDirPath() + QStringLiteral("/Ethernet_Update.xml");
 
   kv::updater::Job job;
   QString error;

@@ -20,7 +20,9 @@
 #include "shell/workspace.h"
 #include "update/echo_client.h"
 #include "update/ip_address.h"
+#include "compiler/bank_diff.h"
 #include "update/update_job.h"
+#include "update/update_record.h"
 #include "update/ui/updater_progress.h"
 
 namespace kv {
@@ -187,14 +189,15 @@ bool TFBoot::eventFilter(QObject* o, QEvent* e) {
 }
 
 QString TFBoot::addressRefusal() const {
-  const auto parts = addressParts(typedAddress());
-  if (!parts) return {};  // not an address at all: the check says so (text 1037)
-  int octet[4];
-  for (int i = 0; i < 4; ++i) octet[i] = (*parts)[i].trimmed().toInt();
-  const QString shown = QStringLiteral("%1.%2.%3.%4").arg(octet[0]).arg(octet[1]).arg(octet[2]).arg(octet[3]);
-  if (octet[0] == 0) return T(5037).arg(shown);
-  if (octet[0] >= 224 && octet[0] <= 239) return T(5039).arg(shown);
-  if (octet[0] >= 240) return T(5038).arg(shown);
+  const auto address = parseAddress(typedAddress());
+  if (!address) return {};  // not an address at all: the check says so (text 1037)
+  const QString shown = formatAddress(*address);
+  switch (kv::addressRefusal(*address)) {
+    case AddressRefusal::ThisNetwork: return T(5037).arg(shown);
+    case AddressRefusal::Multicast: return T(5039).arg(shown);
+    case AddressRefusal::Reserved: return T(5038).arg(shown);
+    case AddressRefusal::None: break;
+  }
   return {};
 }
 
@@ -263,6 +266,7 @@ void TFBoot::runUpdateSequence() {
   job.readBack = Read_Back;
   job.workspaceFolder = ws.Exe_Path;
   job.projectFolder = ws.Project_Path;
+  job_ = job;
   QString error;
   if (!Compile_XML_Parameter_New_Boot(job, &error)) {
     messages().error(error);
@@ -279,6 +283,7 @@ void TFBoot::runUpdater() {
     messages().error(T(5040).arg(program));
     return;
   }
+  if (!confirmChanges()) return;
   UpdaterProgress progress(this);
   progress.begin();
   ProgramWait wait;
@@ -298,6 +303,7 @@ void TFBoot::runUpdater() {
     const QString line = raw.trimmed();
     if (!line.startsWith(QLatin1String("@ABORTED "))) continue;
     const QString left = line.section(u' ', 1, 1);
+    recordUpdate(1, QStringLiteral("stopped, the converter is %1").arg(left));
     messages().warning(T(left == QLatin1String("unchanged") ? 5031 : left == QLatin1String("in-boot-loader") ? 5032 : 5033));
     return;
   }
@@ -321,14 +327,63 @@ void TFBoot::runUpdater() {
           written << T(line.section(u' ', 3, 3) == QLatin1String("1") ? 5034 : 5035)
                          .arg(line.section(u' ', 4), line.section(u' ', 2, 2));
         }
+        recordUpdate(0, QStringLiteral("done, verified"));
         messages().information(written.isEmpty() ? T(1043) : T(1043) + QStringLiteral("\n\n") + written.join(u'\n'));
       } else {
         const QString failure = updaterFailure(lastRun.output);
+        recordUpdate(lastRun.exitCode, QStringLiteral("failed: ") + failure);
         messages().error(T(1044).arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode)
                                                         : failure));
       }
       break;
   }
+}
+
+namespace {
+
+// The images of `job` as they are now, by file name.
+QList<SentImage> jobImages(const UpdateJobInput& job) {
+  QList<SentImage> images;
+  for (const JobImage& image : updateJobImages(job)) {
+    QFile f(image.file);
+    if (f.open(QIODevice::ReadOnly)) images.push_back({QFileInfo(image.file).fileName(), f.readAll()});
+  }
+  return images;
+}
+
+}  // namespace
+
+bool TFBoot::confirmChanges() {
+  const auto address = parseAddress(joinOctets(job_.octets));
+  if (!address || job_.projectFolder.isEmpty()) return true;
+  const QString shown = formatAddress(*address);
+  QList<std::pair<QString, QByteArray>> images;
+  for (const SentImage& image : jobImages(job_)) images.push_back({image.name, image.bytes});
+  const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(job_.projectFolder, *address), images);
+  QString text;
+  if (!changes) {
+    text = T(5090).arg(shown);
+  } else if (changes->isEmpty()) {
+    text = T(5091).arg(shown);
+  } else {
+    constexpr int kShown = 20;
+    QStringList lines = changes->mid(0, kShown);
+    if (changes->size() > kShown) lines << T(5094).arg(changes->size() - kShown);
+    text = T(5092).arg(shown) + QStringLiteral("\n\n") + lines.join(u'\n');
+  }
+  return messages().question(text + QStringLiteral("\n\n") + T(5093));
+}
+
+void TFBoot::recordUpdate(int exitCode, const QString& result) {
+  const auto address = parseAddress(joinOctets(job_.octets));
+  if (!address || job_.projectFolder.isEmpty()) return;
+  const QList<SentImage> images = jobImages(job_);
+  const QString options = QLatin1String(job_.option == FirmwareOnly ? "--firmware" : job_.option == ConfigurationOnly ? "--configuration" : "--all") +
+                          (job_.readBack ? QStringLiteral(" --read-back") : QString());
+  // A record that cannot be written does not change the outcome the user is about to see.
+  QString error;
+  if (exitCode == 0) keepSentImages(job_.projectFolder, *address, images, &error);
+  appendUpdateLog(job_.projectFolder, updateLogLine(*address, options, exitCode, images, result), &error);
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include "common/ui/dialog_frame.h"
 #include "update/program_run.h"
 #include "update/reachability.h"
+#include "update/update_job.h"
 
 class QCheckBox;
 class QComboBox;
@@ -78,11 +79,17 @@ class TFBoot : public DialogFrame {
  private:
   void runUpdateSequence();
   void runUpdater();
+  // Shows what the update changes against the images last sent to the address from this project
+  // and asks whether to go on.
+  bool confirmChanges();
+  // Keeps the images sent after a verified update and appends the update log.
+  void recordUpdate(int exitCode, const QString& result);
   // Disables the firmware options, with the reason as their hint, while the firmware is missing.
   void applyFirmwareAvailability();
 
   bool busy_ = false;
   bool stopRequested_ = false;
+  UpdateJobInput job_;  // the job of the update in progress
 };
 
 }  // namespace kv

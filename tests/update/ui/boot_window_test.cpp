@@ -14,6 +14,7 @@
 #include "shell/workspace.h"
 #include "support/test_support.h"
 #include "update/ui/boot_window.h"
+#include "compiler/compile_driver.h"
 #include "update/update_job.h"
 
 namespace kv {
@@ -305,10 +306,62 @@ TEST_F(BootWindow, TellsHowTheUpdaterEnded) {
     typeAddress({"127", "0", "0", "1"});
     w.Btn_UpdateClick();
     EXPECT_EQ(w.lastRun.state, c.state);
-    ASSERT_EQ(box_.messages.shown.size(), 1);
-    EXPECT_EQ(box_.messages.shown[0].kind, c.kind);
-    EXPECT_EQ(box_.messages.shown[0].text, c.text);
+    // First the question before the transfer, then how it ended.
+    ASSERT_EQ(box_.messages.shown.size(), 2);
+    EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Question);
+    EXPECT_EQ(box_.messages.shown[1].kind, c.kind);
+    EXPECT_EQ(box_.messages.shown[1].text, c.text);
   }
+}
+
+// Before the transfer the window shows what the update changes against the images last sent to
+// the address from this project, and the user goes on or stops; a verified update keeps its
+// images for the next time and every update is logged.
+TEST_F(BootWindow, ShowsWhatChangesBeforeTheTransfer) {
+  const QString project = workspace().Project_Path, marker = dir_.file(QStringLiteral("updater-ran"));
+  const QString updater = dir_.file(QStringLiteral("Ethernet_Update"));
+  test::writeFile(updater, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\necho 'Update complete'\nexit 0\n");
+  QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const auto compileWithBaudRate = [&](const char* code) {
+    test::writeFile(project + QStringLiteral("/ParGen.xml"),
+                    QByteArray("<Par_Gen><J1939_BAUDRATE>") + code + "</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->");
+    QString error;
+    ASSERT_TRUE(compileAndWriteBankFiles(project, &error)) << error.toStdString();
+  };
+  const auto update = [&](bool goOn) {
+    box_.messages.clear();
+    box_.messages.answers = {goOn};
+    QFile::remove(marker);
+    script({}, kData);
+    typeAddress({"127", "0", "0", "8"});
+    w.CB_Update_Options->setCurrentIndex(ConfigurationOnly);
+    w.Btn_UpdateClick();
+    return box_.messages.shown.value(0).text;
+  };
+  const auto log = [&] { return QString::fromUtf8(test::readFile(project + QStringLiteral("/bin/update.log"))).split(u'\n', Qt::SkipEmptyParts); };
+  const QString sent = project + QStringLiteral("/bin/sent/127.0.0.8/");
+
+  compileWithBaudRate("3");
+  EXPECT_EQ(update(true), T(5090).arg(QStringLiteral("127.0.0.8")) + QStringLiteral("\n\n") + T(5093));
+  EXPECT_TRUE(QFile::exists(marker));
+  EXPECT_EQ(test::readFile(sent + QStringLiteral("bank1.bin")), test::readFile(project + QStringLiteral("/bin/bank1.bin")));
+  ASSERT_EQ(log().size(), 1);
+  EXPECT_TRUE(log()[0].contains(QStringLiteral(" 127.0.0.8 --configuration exit=0 bank1.bin crc32="))) << log()[0].toStdString();
+
+  // One change, and the user stops: nothing is sent, kept or logged.
+  compileWithBaudRate("2");
+  const QByteArray kept = test::readFile(sent + QStringLiteral("bank1.bin"));
+  EXPECT_EQ(update(false), T(5092).arg(QStringLiteral("127.0.0.8")) + QStringLiteral("\n\nparameter Baud_Rate: 62500 -> 50000\nparameter Baud_Rate_2: 62500 -> 50000\n\n") + T(5093));
+  EXPECT_EQ(box_.messages.shown.size(), 1);
+  EXPECT_FALSE(QFile::exists(marker));
+  EXPECT_EQ(test::readFile(sent + QStringLiteral("bank1.bin")), kept);
+  EXPECT_EQ(log().size(), 1);
+
+  // Going on sends it; the same images again are said to be the same.
+  update(true);
+  EXPECT_TRUE(QFile::exists(marker));
+  EXPECT_EQ(update(true), T(5091).arg(QStringLiteral("127.0.0.8")) + QStringLiteral("\n\n") + T(5093));
+  EXPECT_EQ(log().size(), 3);
 }
 
 TEST_F(BootWindow, ClosingTheWindowDuringTheCheckEndsItQuietly) {

@@ -1,0 +1,489 @@
+// kolvane-cli update: the update window's work from the command line, for one converter or for a
+// list of them in parallel.
+//   update PROJECT --address A.B.C.D [--firmware | --configuration | --all] [--read-back]
+//          [--dry-run] [--no-compile]
+//   update --batch FILE [--jobs N] [--read-back] [--dry-run]
+// Exit codes: 0 done and verified (or the dry run found everything ready), 1 the update failed,
+// 2 wrong arguments or a project that cannot be sent, 3 the converter is not reachable (or this
+// computer permits no echo request to check it).
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#ifndef _WIN32
+#include <unistd.h>
+#else
+#include <io.h>
+#endif
+
+#include "cli_commands.h"
+#include "common/atomicfile.h"
+#include "compiler/bank_diff.h"
+#include "compiler/compile_driver.h"
+#include "shell/texts.h"
+#include "update/echo_client.h"
+#include "update/ip_address.h"
+#include "update/program_run.h"
+#include "update/reachability.h"
+#include "update/update_job.h"
+#include "update/update_record.h"
+
+namespace kv::cli {
+
+namespace {
+
+constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitUnreachable = 3;
+
+void out(const QString& line) {
+  const QByteArray b = (line + u'\n').toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+  std::fflush(stdout);
+}
+void err(const QString& line) {
+  const QByteArray b = (line + u'\n').toUtf8();
+  std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+  std::fflush(stderr);
+}
+
+bool stderrIsTerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr));
+#else
+  return isatty(fileno(stderr));
+#endif
+}
+
+const char* optionName(int option) {
+  return option == FirmwareOnly ? "--firmware" : option == ConfigurationOnly ? "--configuration" : "--all";
+}
+
+// The updater's "@PROGRESS op ops phase percent file" lines as lines on standard error: one per
+// phase, and the percentage of a long phase in steps of 10 (on a terminal, one line rewritten).
+class ProgressPrinter {
+ public:
+  explicit ProgressPrinter(bool terminal) : terminal_(terminal) {}
+  ~ProgressPrinter() { finish(); }
+  void take(const QStringList& lines) {
+    for (const QString& line : lines) {
+      if (!line.startsWith(QLatin1String("@PROGRESS "))) continue;
+      const QStringList f = line.split(u' ');
+      if (f.size() < 5) continue;
+      const QString op = f[1], ops = f[2], phase = f[3], file = f.mid(5).join(u' ');
+      const int percent = f[4].toInt();
+      const QString key = op + u'/' + phase;
+      const QString text = QStringLiteral("operation %1/%2 %3: %4").arg(op, ops, file.isEmpty() ? QStringLiteral("-") : file, phase);
+      if (terminal_) {
+        if (key != key_) finish();
+        key_ = key;
+        const QByteArray b = (u'\r' + text + (percent >= 0 ? QStringLiteral(" %1%").arg(percent) : QString())).toUtf8();
+        std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+        std::fflush(stderr);
+        open_ = true;
+        continue;
+      }
+      if (key != key_) {
+        key_ = key;
+        step_ = -1;
+        if (percent < 0) err(text);
+      }
+      if (percent >= 0 && percent / 10 > step_) {
+        step_ = percent / 10;
+        err(text + QStringLiteral(" %1%").arg(step_ * 10));
+      }
+    }
+  }
+  void finish() {
+    if (open_) std::fputc('\n', stderr);
+    open_ = false;
+  }
+
+ private:
+  bool terminal_;
+  bool open_ = false;
+  QString key_;
+  int step_ = -1;
+};
+
+struct Request {
+  QString project;
+  QString address;  // as given
+  int option = FirmwareAndConfiguration;
+  bool readBack = false;
+  bool dryRun = false;
+  bool compile = true;
+};
+
+struct Outcome {
+  int exitCode = kExitDone;
+  QString result;  // the result line after "<address>: "
+};
+
+Outcome runUpdate(const Request& r) {
+  const auto fail = [](int code, const QString& text) { return Outcome{code, text}; };
+
+  const auto address = parseAddress(r.address);
+  if (!address) return fail(kExitUsage, QStringLiteral("refused: %1 is not an address (four numbers from 0 to 255 separated by dots)").arg(r.address));
+  const QString shown = formatAddress(*address);
+  switch (addressRefusal(*address)) {
+    case AddressRefusal::ThisNetwork: return fail(kExitUsage, QStringLiteral("refused: ") + T(5037).arg(shown));
+    case AddressRefusal::Multicast: return fail(kExitUsage, QStringLiteral("refused: ") + T(5039).arg(shown));
+    case AddressRefusal::Reserved: return fail(kExitUsage, QStringLiteral("refused: ") + T(5038).arg(shown));
+    case AddressRefusal::None: break;
+  }
+  const QString project = QDir::cleanPath(QFileInfo(r.project).absoluteFilePath());
+  if (!QFileInfo(project).isDir()) return fail(kExitUsage, QStringLiteral("refused: %1 is not a project folder").arg(r.project));
+
+  // The images are compiled (or taken from bin/) and copied into a folder of this run, together
+  // with its job file: parallel runs never share a file the updater reads.
+  const QString workspace = QCoreApplication::applicationDirPath();
+  if (r.option != FirmwareOnly && r.compile) {
+    QString error;
+    if (!compileAndWriteBankFiles(project, &error)) return fail(kExitUsage, QStringLiteral("refused: ") + error.simplified());
+  }
+  QTemporaryDir run(QDir::tempPath() + QStringLiteral("/kolvane-update-XXXXXX"));
+  if (!run.isValid()) return fail(kExitFailed, QStringLiteral("failed: cannot create a folder for the job: %1").arg(run.errorString()));
+  QDir(run.path()).mkpath(QStringLiteral("bin"));
+  QDir(run.path()).mkpath(QStringLiteral("MASTER"));
+  UpdateJobInput in;
+  in.octets = shown.split(u'.');
+  in.option = r.option;
+  in.readBack = r.readBack;
+  in.workspaceFolder = run.path();
+  in.projectFolder = run.path();
+  const QList<JobImage> images = updateJobImages(in);
+  QList<QByteArray> bytes;
+  for (const JobImage& image : images) {
+    const QString name = QFileInfo(image.file).fileName();
+    const QString source = image.firmware ? firmwareFilePath(workspace) : project + QStringLiteral("/bin/") + name;
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly))
+      return fail(kExitUsage, QStringLiteral("refused: cannot read %1: %2%3")
+                                  .arg(QDir::toNativeSeparators(source), f.errorString(),
+                                       image.firmware ? QStringLiteral(" (send the configuration alone with --configuration)") : QString()));
+    bytes << f.readAll();
+    QString error;
+    if (!writeFileAtomic(image.file, bytes.last(), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
+  }
+  const QString jobPath = run.filePath(QStringLiteral("Ethernet_Update.xml"));
+  if (QString error; !writeUpdateJob(in, jobPath, &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
+
+  QList<SentImage> sending;
+  QStringList sizes;
+  for (int i = 0; i < images.size(); ++i) {
+    sending.push_back({QFileInfo(images[i].file).fileName(), bytes[i]});
+    sizes << QStringLiteral("%1 (%2 bytes at 0x%3, CRC-32 %4)")
+                 .arg(sending.last().name)
+                 .arg(bytes[i].size())
+                 .arg(images[i].startAddress, 5, 16, QLatin1Char('0'))
+                 .arg(imageCrc32(bytes[i]), 8, 16, QLatin1Char('0'));
+  }
+  const QString options = QString::fromLatin1(optionName(r.option)) + (r.readBack ? QStringLiteral(" --read-back") : QString());
+  const auto logged = [&](const Outcome& o) {
+    QString error;
+    if (!r.dryRun && !appendUpdateLog(project, updateLogLine(*address, options, o.exitCode, sending, o.result), &error))
+      err(QStringLiteral("warning: this update is not in the log: ") + error);
+    return o;
+  };
+
+  // The reachability check of the window.
+  err(QStringLiteral("checking %1").arg(shown));
+  std::unique_ptr<EchoClient> client = makeSystemEchoClient();
+  PingClock clock = PingClock::system();
+  const PingOutcome ping = sendPing(*client, shown, clock);
+  if (!ping.reachable) {
+    if (ping.failure == PingOutcome::Failure::NotPermitted)
+      return logged(fail(kExitUnreachable,
+                         QStringLiteral("not checked: this computer permits this program no ICMP echo request (%1); "
+                                        "run it as root or give it the right to raw sockets (setcap cap_net_raw+ep kolvane-cli)")
+                             .arg(ping.error)));
+    if (ping.pingRes == PingReplyEmpty) return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(1036).simplified()));
+    return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(1037).simplified()));
+  }
+
+  // What the update changes against the images last sent to this address from this project.
+  {
+    QList<std::pair<QString, QByteArray>> next;
+    for (const SentImage& image : sending) next.push_back({image.name, image.bytes});
+    const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(project, *address), next);
+    if (!changes) {
+      err(QStringLiteral("first update of %1 from this project: no images sent earlier to compare with").arg(shown));
+    } else if (changes->isEmpty()) {
+      err(QStringLiteral("the images are the same as the ones last sent to %1").arg(shown));
+    } else {
+      err(QStringLiteral("what changes on %1 against the images last sent to it:").arg(shown));
+      for (const QString& line : *changes) err(QStringLiteral("  ") + line);
+    }
+  }
+
+  if (r.dryRun) return {kExitDone, QStringLiteral("dry run, would send %1").arg(sizes.join(QStringLiteral(", ")))};
+
+  const QString program = updaterProgramPath(workspace);
+  if (!QFileInfo(program).isFile()) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(5040).arg(program)));
+  ProgressPrinter progress(stderrIsTerminal());
+  ProgramWait wait;
+  wait.environment = {QStringLiteral("KOLVANE_UPDATER_FOR_CONFIGURATOR=1")};
+  wait.tick = [&progress](qint64, const QStringList& lines) { progress.take(lines); };
+  const ProgramOutcome ran = Start_Program(program, {QStringLiteral("--job"), jobPath}, true, wait);
+  progress.finish();
+
+  const QStringList lines = ran.output.split(u'\n');
+  for (const QString& line : lines)
+    if (line.trimmed().startsWith(QLatin1String("@ABORTED ")))
+      return logged(fail(kExitFailed, QStringLiteral("failed: stopped, the converter is %1: %2")
+                                          .arg(line.trimmed().section(u' ', 1, 1), updaterFailure(ran.output))));
+  if (ran.state == ProgramOutcome::State::NotStarted)
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(1042).arg(program, ran.error)));
+  if (ran.state == ProgramOutcome::State::TimedOut)
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(1045).arg(wait.limitMs / 1000).simplified()));
+  if (ran.crashed) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(1047).simplified()));
+  if (ran.exitCode != 0) {
+    const QString why = updaterFailure(ran.output);
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") + (why.isEmpty() ? QStringLiteral("exit code %1").arg(ran.exitCode) : why)));
+  }
+
+  // Done and verified on the converter: the images sent are kept for the next comparison.
+  QStringList written;
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();  // @IMAGE <operation> <bytes> <read back 1|0> <file>
+    if (line.startsWith(QLatin1String("@IMAGE ")))
+      written << QStringLiteral("%1 %2 bytes%3").arg(line.section(u' ', 4), line.section(u' ', 2, 2),
+                                                    line.section(u' ', 3, 3) == QLatin1String("1") ? QStringLiteral(" read back") : QString());
+  }
+  if (QString error; !keepSentImages(project, *address, sending, &error))
+    err(QStringLiteral("warning: the images sent are not kept for the next comparison: ") + error);
+  return logged({kExitDone, QStringLiteral("done, verified: ") + written.join(QStringLiteral(", "))});
+}
+
+// --- the batch ------------------------------------------------------------------------------
+
+struct BatchLine {
+  int number = 0;
+  Request request;
+  QString projectName;
+  Outcome outcome;
+  qint64 ms = 0;
+  bool started = false;
+};
+
+bool parseOption(const QString& word, Request* r) {
+  QString w = word;
+  if (!w.startsWith(QLatin1String("--"))) w.prepend(QLatin1String("--"));
+  if (w == QLatin1String("--firmware")) r->option = FirmwareOnly;
+  else if (w == QLatin1String("--configuration")) r->option = ConfigurationOnly;
+  else if (w == QLatin1String("--all")) r->option = FirmwareAndConfiguration;
+  else if (w == QLatin1String("--read-back")) r->readBack = true;
+  else if (w == QLatin1String("--dry-run")) r->dryRun = true;
+  else return false;
+  return true;
+}
+
+int runBatch(const QString& file, int jobs, const Request& defaults) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    printError(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
+    return kExitUsage;
+  }
+  const QDir base = QFileInfo(file).absoluteDir();
+  QList<BatchLine> lines;
+  QMap<quint32, int> seen;
+  int number = 0;
+  while (!f.atEnd()) {
+    ++number;
+    const QString text = QString::fromUtf8(f.readLine()).trimmed();
+    if (text.isEmpty() || text.startsWith(u'#')) continue;
+    const QStringList words = QProcess::splitCommand(text);
+    BatchLine l;
+    l.number = number;
+    l.request = defaults;
+    if (words.size() < 2) {
+      printError(QStringLiteral("%1 line %2: expected PROJECT ADDRESS [OPTION ...]").arg(file).arg(number));
+      return kExitUsage;
+    }
+    l.request.project = base.absoluteFilePath(words[0]);
+    l.projectName = QFileInfo(words[0]).fileName();
+    l.request.address = words[1];
+    for (const QString& w : words.mid(2))
+      if (!parseOption(w, &l.request)) {
+        printError(QStringLiteral("%1 line %2: unknown option %3").arg(file).arg(number).arg(w));
+        return kExitUsage;
+      }
+    if (const auto a = parseAddress(l.request.address)) {
+      if (seen.contains(*a)) {
+        printError(QStringLiteral("%1 line %2: %3 is already updated by line %4").arg(file).arg(number).arg(formatAddress(*a)).arg(seen[*a]));
+        return kExitUsage;
+      }
+      seen[*a] = number;
+    }
+    lines << l;
+  }
+  if (lines.isEmpty()) {
+    printError(QStringLiteral("%1 lists no converter").arg(file));
+    return kExitUsage;
+  }
+
+  // Each project is compiled once, before any run starts, so that parallel runs of one project
+  // send the same images and never write them at the same time.
+  QMap<QString, QString> compiled;  // project folder -> refusal (empty: compiled)
+  for (BatchLine& l : lines) {
+    const QString key = QDir::cleanPath(l.request.project);
+    if (l.request.option == FirmwareOnly) continue;
+    if (!compiled.contains(key)) {
+      QString error;
+      if (!QFileInfo(key).isDir()) error = QStringLiteral("%1 is not a project folder").arg(QDir::toNativeSeparators(key));
+      else if (!compileAndWriteBankFiles(key, &error)) error = error.simplified();
+      compiled[key] = error;
+    }
+    if (!compiled[key].isEmpty()) {
+      l.outcome = {kExitUsage, QStringLiteral("refused: ") + compiled[key]};
+      l.started = true;  // never starts
+    }
+  }
+
+  QEventLoop loop;
+  int running = 0;
+  const QString self = QCoreApplication::applicationFilePath();
+  std::function<void()> startMore = [&] {
+    for (BatchLine& l : lines) {
+      if (running >= jobs) break;
+      if (l.started) continue;
+      l.started = true;
+      ++running;
+      auto* p = new QProcess(&loop);
+      auto* timer = new QElapsedTimer;
+      timer->start();
+      QStringList args = {QStringLiteral("update"), l.request.project, QStringLiteral("--address"), l.request.address,
+                          QLatin1String(optionName(l.request.option)), QStringLiteral("--no-compile")};
+      if (l.request.readBack) args << QStringLiteral("--read-back");
+      if (l.request.dryRun) args << QStringLiteral("--dry-run");
+      const QString tag = QStringLiteral("[%1] ").arg(l.request.address);
+      auto pendingErr = std::make_shared<QByteArray>();
+      QObject::connect(p, &QProcess::readyReadStandardError, p, [p, tag, pendingErr] {
+        *pendingErr += p->readAllStandardError();
+        for (qsizetype nl; (nl = pendingErr->indexOf('\n')) >= 0;) {
+          err(tag + QString::fromUtf8(pendingErr->left(nl)).trimmed());
+          pendingErr->remove(0, nl + 1);
+        }
+      });
+      BatchLine* line = &l;
+      QObject::connect(p, &QProcess::finished, p, [&, p, line, timer](int code, QProcess::ExitStatus status) {
+        line->ms = timer->elapsed();
+        delete timer;
+        const QString result = QString::fromUtf8(p->readAllStandardOutput()).trimmed().section(u'\n', -1);
+        const QString prefix = line->request.address + QStringLiteral(": ");
+        line->outcome.exitCode = status == QProcess::CrashExit ? kExitFailed : code;
+        line->outcome.result = result.startsWith(prefix) ? result.mid(prefix.size()) : result;
+        if (line->outcome.result.isEmpty()) line->outcome.result = QStringLiteral("failed: exit code %1").arg(code);
+        p->deleteLater();
+        --running;
+        startMore();
+        if (running == 0) loop.quit();
+      });
+      QObject::connect(p, &QProcess::errorOccurred, p, [&, p, line, timer](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart) return;
+        line->outcome = {kExitFailed, QStringLiteral("failed: %1").arg(p->errorString())};
+        delete timer;
+        p->deleteLater();
+        --running;
+        startMore();
+        if (running == 0) loop.quit();
+      });
+      p->start(self, args);
+    }
+  };
+  startMore();
+  if (running > 0) loop.exec();
+
+  // The summary: one row per converter.
+  int wAddress = 7, wProject = 7;
+  for (const BatchLine& l : lines) {
+    wAddress = std::max(wAddress, int(l.request.address.size()));
+    wProject = std::max(wProject, int(l.projectName.size()));
+  }
+  out(QStringLiteral("%1  %2  %3  %4").arg(QStringLiteral("address"), -wAddress).arg(QStringLiteral("project"), -wProject)
+          .arg(QStringLiteral("time"), 7).arg(QStringLiteral("result")));
+  int succeeded = 0;
+  for (const BatchLine& l : lines) {
+    if (l.outcome.exitCode == kExitDone) ++succeeded;
+    out(QStringLiteral("%1  %2  %3  %4").arg(l.request.address, -wAddress).arg(l.projectName, -wProject)
+            .arg(QStringLiteral("%1 s").arg(double(l.ms) / 1000.0, 0, 'f', 1), 7).arg(l.outcome.result));
+  }
+  out(QStringLiteral("%1 of %2 succeeded").arg(succeeded).arg(lines.size()));
+  return succeeded == lines.size() ? kExitDone : kExitFailed;
+}
+
+int runUpdateCommand(const QStringList& args) {
+  QCommandLineParser cli;
+  const QCommandLineOption address({"a", "address"}, "The converter's address.", "A.B.C.D");
+  const QCommandLineOption firmware("firmware", "Send the firmware only.");
+  const QCommandLineOption configuration("configuration", "Send the configuration (bank1.bin, bank2.bin) only.");
+  const QCommandLineOption all("all", "Send the firmware and the configuration (the default).");
+  const QCommandLineOption readBack("read-back", "Read every image back after writing it.");
+  const QCommandLineOption dryRun("dry-run", "Everything but the transfer: say what would be sent.");
+  const QCommandLineOption noCompile("no-compile", "Send the images already in PROJECT/bin.");
+  const QCommandLineOption batch("batch", "Update the converters listed in FILE.", "FILE");
+  const QCommandLineOption jobs({"j", "jobs"}, "At most N updates at once (with --batch).", "N", "4");
+  cli.addOptions({address, firmware, configuration, all, readBack, dryRun, noCompile, batch, jobs});
+  if (!cli.parse(QStringList{QStringLiteral("update")} + args)) return printError(cli.errorText()), kExitUsage;
+
+  Request r;
+  const int parts = int(cli.isSet(firmware)) + int(cli.isSet(configuration)) + int(cli.isSet(all));
+  if (parts > 1) return printError(QStringLiteral("give one of --firmware, --configuration and --all")), kExitUsage;
+  r.option = cli.isSet(firmware) ? FirmwareOnly : cli.isSet(configuration) ? ConfigurationOnly : FirmwareAndConfiguration;
+  r.readBack = cli.isSet(readBack);
+  r.dryRun = cli.isSet(dryRun);
+  r.compile = !cli.isSet(noCompile);
+  r.address = cli.value(address).trimmed();
+  const QStringList positional = cli.positionalArguments();
+  if (cli.isSet(batch)) {
+    if (!positional.isEmpty() || cli.isSet(address))
+      return printError(QStringLiteral("--batch takes the projects and addresses from its file")), kExitUsage;
+    if (parts > 0) return printError(QStringLiteral("with --batch, name --firmware or --configuration on the file's lines")), kExitUsage;
+    bool ok = false;
+    const int n = cli.value(jobs).toInt(&ok);
+    if (!ok || n < 1 || n > 64) return printError(QStringLiteral("--jobs takes a number from 1 to 64")), kExitUsage;
+    return runBatch(cli.value(batch), n, r);
+  }
+  if (cli.isSet(jobs)) return printError(QStringLiteral("--jobs goes with --batch")), kExitUsage;
+  if (positional.size() != 1) return printError(QStringLiteral("update takes one project folder (or --batch FILE)")), kExitUsage;
+  if (r.address.isEmpty()) return printError(QStringLiteral("update needs --address A.B.C.D")), kExitUsage;
+  r.project = positional[0];
+  const Outcome o = runUpdate(r);
+  out(QStringLiteral("%1: %2").arg(r.address, o.result));
+  return o.exitCode;
+}
+
+}  // namespace
+
+static Register update{
+    "update",
+    runUpdateCommand,
+    "update PROJECT_DIR --address A.B.C.D [--firmware | --configuration | --all] [--read-back] [--dry-run]\n"
+    "                  [--no-compile]\n"
+    "       kolvane-cli update --batch FILE [--jobs N] [--read-back] [--dry-run]\n"
+    "  Updates a converter as the update window does: the address is checked, the project compiled, the\n"
+    "  converter asked for an echo, then the device updater sends the images and the converter verifies\n"
+    "  each one. Progress goes to standard error, one result line to standard output.\n"
+    "  --firmware, --configuration, --all  what is sent (default --all: firmware and configuration)\n"
+    "  --read-back    read every image back after writing it\n"
+    "  --dry-run      everything but the transfer; says what would be sent\n"
+    "  --no-compile   send the images already in PROJECT_DIR/bin\n"
+    "  --batch FILE   one converter per line: PROJECT_DIR ADDRESS [firmware|configuration|all|read-back|dry-run]\n"
+    "                 (a relative PROJECT_DIR is read from FILE's folder; # begins a comment); at most\n"
+    "                 --jobs N (default 4) at once, then a table of address, project, time and result\n"
+    "  After a verified update the images sent are kept in PROJECT_DIR/bin/sent/ADDRESS/ and every update\n"
+    "  is appended to PROJECT_DIR/bin/update.log.\n"
+    "  Exit: 0 done and verified (a batch: every line), 1 failed, 2 wrong arguments or a project that\n"
+    "  cannot be sent, 3 the converter is not reachable or this computer permits no echo request.\n"};
+
+}  // namespace kv::cli
