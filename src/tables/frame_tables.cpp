@@ -197,4 +197,30 @@ bool writeSendFile(const QString& path, const Table& t, QString* error) {
 std::optional<CheckFailure> firstSendFailure(const Table& t) { return first(walkSend, t); }
 std::vector<CheckFailure> allSendFailures(const Table& t) { return all(walkSend, t); }
 
+namespace {
+
+QString bytesText(qint64 first, qint64 count) {
+  if (count <= 0) return {};
+  return QStringLiteral("%1-%2").arg(first).arg(first + count - 1);
+}
+
+}  // namespace
+
+QString receiveInputBytes(const Table& t, int row) {
+  if (row < 1 || row > receiveActiveRows(t)) return {};
+  // The compiler keeps each row's count in 16 bits.
+  auto count = [&](int r) { return qint64(uint16_t(readIntOr(t.cell(r, rec::TP_NByte), 8))); };
+  qint64 offset = 0;
+  for (int r = 1; r < row; ++r) offset += count(r);
+  return bytesText(offset, count(row));
+}
+
+QString sendOutputBytes(const Table& t, int row) {
+  if (row < 1 || row > sendWrittenRows(t)) return {};
+  auto count = [&](int r) { return qint64(readIntOr(t.cell(r, snd::TP_NByte), 8)); };
+  qint64 offset = 0;
+  for (int r = 1; r < row; ++r) offset += count(r);
+  return bytesText(offset, count(row));
+}
+
 }  // namespace kv

@@ -41,4 +41,11 @@ bool writeSendFile(const QString& path, const Table& t, QString* error);
 std::optional<CheckFailure> firstSendFailure(const Table& t);
 std::vector<CheckFailure> allSendFailures(const Table& t);
 
+// The bytes of the converter's input (receive) or output (send) array that a row's data takes,
+// as "first-last", counted the way the compiler lays the arrays out: the rows the file holds
+// follow one another, each taking its N Byte count (8 when the cell is empty or no number).
+// Empty for a row that takes no bytes or that the file does not hold.
+QString receiveInputBytes(const Table& t, int row);
+QString sendOutputBytes(const Table& t, int row);
+
 }  // namespace kv

@@ -99,4 +99,13 @@ const TableLayout& sendLayout() {
   return layout;
 }
 
+bool isNumericColumn(const TableLayout& layout, int column) {
+  if (column < 1 || column >= layout.columnCount() || layout.column(column).editor != CellEditor::Text) return false;
+  static const QStringList numeric = {QStringLiteral("Dimension"), QStringLiteral("Position"), QStringLiteral("Time"),
+                                      QStringLiteral("Port"),      QStringLiteral("PGN"),      QStringLiteral("SA"),
+                                      QStringLiteral("TP_Start"),  QStringLiteral("TP_NByte"), QStringLiteral("OnReq_Time"),
+                                      QStringLiteral("Priority"),  QStringLiteral("SendTimer")};
+  return numeric.contains(QLatin1String(layout.column(column).attribute));
+}
+
 }  // namespace kv

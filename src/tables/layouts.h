@@ -31,4 +31,7 @@ const TableLayout& subscribeLayout();  // 1024 rows, 13 data columns
 const TableLayout& receiveLayout();    // 512 rows, 10 data columns
 const TableLayout& sendLayout();       // 512 rows, 10 data columns
 
+// Columns that hold a whole number (a number series may fill them).
+bool isNumericColumn(const TableLayout& layout, int column);
+
 }  // namespace kv

@@ -14,7 +14,9 @@ FrameWindow::FrameWindow(Config config, QWidget* parent)
   sga = new TableGrid(*config_.layout, P_Content);
   sga->setObjectName(QStringLiteral("sga"));
   sga->setSelectRowOnNumberClick(true);
+  sga->tableModel()->setComputedColumn(config_.bytesHeader, config_.bytesHint, config_.bytes);
   for (size_t i = 0; i < config_.columnWidths.size(); ++i) sga->setColumnWidth(int(i) + 1, config_.columnWidths[i]);
+  sga->setColumnWidth(sga->tableModel()->computedColumn(), config_.bytesWidth);
   auto* box = new QVBoxLayout(P_Content);
   box->setContentsMargins(8, 8, 8, 4);
   box->addWidget(sga);

@@ -36,6 +36,9 @@ class FrameWindow : public TableWindow {
     std::function<std::optional<CheckFailure>(const Table&)> check;
     std::function<int(const Table&)> savedRows;  // the rows the file holds
     int endColumn;                               // the cell whose emptiness ends them
+    // The read-only column of the array bytes each row takes: header, hint, width, text.
+    int bytesHeader, bytesHint, bytesWidth;
+    std::function<QString(const Table&, int)> bytes;
   };
   FrameWindow(Config config, QWidget* parent);
 

@@ -17,7 +17,11 @@ TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
                          serializeReceiveFile,
                          firstReceiveFailure,
                          receiveActiveRows,
-                         rec::PGN},
+                         rec::PGN,
+                         1265,
+                         1266,
+                         80,
+                         receiveInputBytes},
                   parent) {}
 
 }  // namespace kv

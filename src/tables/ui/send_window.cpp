@@ -17,7 +17,11 @@ TFTransmitJ1939::TFTransmitJ1939(QWidget* parent)
                          serializeSendFile,
                          firstSendFailure,
                          sendWrittenRows,
-                         snd::Priority},
+                         snd::Priority,
+                         1267,
+                         1268,
+                         80,
+                         sendOutputBytes},
                   parent) {}
 
 }  // namespace kv

@@ -4,14 +4,31 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
+#include "common/messages.h"
+#include "shell/texts.h"
 #include "shell/workspace.h"
+#include "common/atomicfile.h"
+#include "tables/layouts.h"
+#include "tables/table_csv.h"
 
 namespace kv {
 
@@ -51,6 +68,87 @@ void TableModel::rowsChanged(int first, int last) {
   last = std::min(last, table_->rowCount());
   if (first > last) return;
   emit dataChanged(index(first - 1, 0), index(last - 1, columnCount() - 1));
+  // A computed column depends on the rows above: the rows below follow.
+  if (computed_ && last < table_->rowCount())
+    emit dataChanged(index(last, computedColumn()), index(table_->rowCount() - 1, computedColumn()));
+}
+
+void TableModel::setComputedColumn(int headerText, int hintText, Computed text) {
+  if (computed_) return;
+  beginInsertColumns({}, table_->columnCount(), table_->columnCount());
+  computed_ = std::move(text);
+  computedHeader_ = headerText;
+  computedHint_ = hintText;
+  endInsertColumns();
+}
+
+std::vector<QString> TableModel::cells() const {
+  std::vector<QString> all;
+  const int n = table_->rowCount(), c = table_->columnCount();
+  all.reserve(size_t(n) * size_t(c - 1));
+  for (int r = 1; r <= n; ++r)
+    for (int k = 1; k < c; ++k) all.push_back(table_->cell(r, k));
+  return all;
+}
+
+void TableModel::beginEdit() {
+  if (editDepth_++ == 0) before_ = cells();
+}
+
+void TableModel::endEdit() {
+  if (editDepth_ == 0 || --editDepth_ > 0) return;
+  const std::vector<QString> after = cells();
+  Step step;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before_[i]) step.push_back({int(i), before_[i], after[i]});
+  before_.clear();
+  if (step.empty()) return;
+  undo_.push_back(std::move(step));
+  constexpr size_t kMaxSteps = 500;
+  if (undo_.size() > kMaxSteps) undo_.erase(undo_.begin());
+  redo_.clear();
+  emit historyChanged();
+}
+
+QPoint TableModel::apply(const Step& step, bool forward) {
+  const int width = table_->columnCount() - 1;
+  int first = table_->rowCount() + 1, last = 0;
+  QPoint at;
+  for (const Change& ch : step) {
+    const int row = ch.index / width + 1, column = ch.index % width + 1;
+    table_->setCell(row, column, forward ? ch.after : ch.before);
+    if (at.isNull()) at = QPoint(column, row);
+    first = std::min(first, row);
+    last = std::max(last, row);
+  }
+  rowsChanged(first, last);
+  return at;
+}
+
+QPoint TableModel::undo() {
+  if (undo_.empty()) return {};
+  Step step = std::move(undo_.back());
+  undo_.pop_back();
+  const QPoint at = apply(step, false);
+  redo_.push_back(std::move(step));
+  emit historyChanged();
+  return at;
+}
+
+QPoint TableModel::redo() {
+  if (redo_.empty()) return {};
+  Step step = std::move(redo_.back());
+  redo_.pop_back();
+  const QPoint at = apply(step, true);
+  undo_.push_back(std::move(step));
+  emit historyChanged();
+  return at;
+}
+
+void TableModel::clearHistory() {
+  undo_.clear();
+  redo_.clear();
+  emit historyChanged();
 }
 
 void TableModel::allChanged() { rowsChanged(1, table_->rowCount()); }
@@ -58,7 +156,7 @@ void TableModel::allChanged() { rowsChanged(1, table_->rowCount()); }
 int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : table_->rowCount(); }
 
 int TableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : table_->columnCount();
+  return parent.isValid() ? 0 : table_->columnCount() + (computed_ ? 1 : 0);
 }
 
 QVariant TableModel::data(const QModelIndex& index, int role) const {
@@ -67,6 +165,12 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
   if (column == 0) {
     if (role == Qt::DisplayRole) return QString::number(row);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return {};
+  }
+  if (column == computedColumn()) {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return computed_(*table_, row);
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role == Qt::ForegroundRole) return QColor(0x50, 0x50, 0x50);
     return {};
   }
   const QString& text = table_->cell(row, column);
@@ -86,7 +190,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || index.column() == 0) return false;
+  if (!index.isValid() || !isDataColumn(index.column())) return false;
   const int row = index.row() + 1, column = index.column();
   QString text;
   if (role == Qt::CheckStateRole) {
@@ -97,16 +201,22 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     return false;
   }
   if (table_->cell(row, column) == text) return true;
+  beginEdit();
   table_->setCell(row, column, text);
+  endEdit();
   emit dataChanged(index, index);
+  if (computed_) rowsChanged(row, row);
   return true;
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
-  if (role == Qt::DisplayRole) return section < headers_.size() ? headers_[section] : QString();
+  if (role == Qt::DisplayRole) {
+    if (section == computedColumn()) return T(computedHeader_);
+    return section < headers_.size() ? headers_[section] : QString();
+  }
   if (role == Qt::ToolTipRole && section >= 1) {
-    const QString h = hint(section);
+    const QString h = section == computedColumn() ? T(computedHint_) : hint(section);
     return h.isEmpty() ? QVariant() : QVariant(h);
   }
   return {};
@@ -115,7 +225,7 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (index.column() == 0) return f;
+  if (!isDataColumn(index.column())) return f;
   if (table_->layout().isCheckBox(index.column())) return f | Qt::ItemIsUserCheckable;
   return f | Qt::ItemIsEditable;
 }
@@ -185,7 +295,7 @@ QRect TableDelegate::checkRect(const QStyleOptionViewItem& option) const {
 }
 
 void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  if (index.column() == 0 || !grid_->layout().isCheckBox(index.column())) {
+  if (!grid_->tableModel()->isDataColumn(index.column()) || !grid_->layout().isCheckBox(index.column())) {
     QStyledItemDelegate::paint(painter, option, index);
     return;
   }
@@ -206,7 +316,7 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
 bool TableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) {
-  if (index.column() == 0 || !grid_->layout().isCheckBox(index.column()))
+  if (!grid_->tableModel()->isDataColumn(index.column()) || !grid_->layout().isCheckBox(index.column()))
     return QStyledItemDelegate::editorEvent(event, model, option, index);
   bool toggle = false;
   switch (event->type()) {
@@ -245,7 +355,7 @@ bool TableDelegate::eventFilter(QObject* object, QEvent* event) {
 }
 
 void TableDelegate::finishEditing() {
-  if (!editor_) return;
+  if (!editor_ || !grid_->isEditing()) return;  // an editor the view has closed already
   QWidget* editor = editor_;
   editor_ = nullptr;
   emit commitData(editor);
@@ -268,7 +378,7 @@ void TableGrid::setUp() {
   const TableLayout& layout = model_->table().layout();
   setModel(model_);
   setItemDelegate(delegate_);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
   setWordWrap(false);
@@ -310,6 +420,7 @@ void TableGrid::resetRows() {
 void TableGrid::tableReloaded() {
   delegate_->finishEditing();
   model_->allChanged();
+  model_->clearHistory();
   clearSelection();
   setCurrentCell(1, firstVisibleColumn());
   scrollToTop();
@@ -339,20 +450,24 @@ int TableGrid::firstVisibleColumn() const {
 }
 
 int TableGrid::lastVisibleColumn() const {
-  for (int c = model_->columnCount() - 1; c >= 1; --c)
+  for (int c = model_->table().columnCount() - 1; c >= 1; --c)
     if (!isColumnHidden(c)) return c;
   return 0;
 }
 
 void TableGrid::Delete_Table_Row(int row) {
   delegate_->finishEditing();
+  model_->beginEdit();
   kv::Delete_Table_Row(row, table());
+  model_->endEdit();
   model_->rowsChanged(row, table().rowCount());
 }
 
 void TableGrid::Insert_Table_Row(int row) {
   delegate_->finishEditing();
+  model_->beginEdit();
   kv::Insert_Table_Row(row, table());
+  model_->endEdit();
   model_->rowsChanged(row, table().rowCount());
 }
 
@@ -363,7 +478,9 @@ void TableGrid::Copy_Table_Row(int row) {
 
 PasteOutcome TableGrid::Paste_Table_Row(int row, bool copyFlag) {
   delegate_->finishEditing();
+  model_->beginEdit();
   const PasteOutcome out = kv::Paste_Table_Row(table(), row, copyFlag);
+  model_->endEdit();
   if (out == PasteOutcome::Pasted) model_->rowsChanged(row, row);
   return out;
 }
@@ -373,7 +490,7 @@ bool TableGrid::Table_Enter_Jump(int key) {
   int row = currentRow(), column = currentColumn();
   if (row >= 1 && column >= 1) {
     int next = column + 1;
-    while (next < model_->columnCount() && isColumnHidden(next)) ++next;
+    while (next < model_->columnCount() && (isColumnHidden(next) || !model_->isDataColumn(next))) ++next;
     if (next >= model_->columnCount()) {
       next = firstVisibleColumn();
       row = row == table().rowCount() ? 1 : row + 1;
@@ -390,11 +507,12 @@ void TableGrid::Table_Header_Auto_Size(int row, int column) {
   int width = 0;
   if (column == 0) {
     width = cellFont.horizontalAdvance(QString::number(table().rowCount())) + cellMargin;
-  } else if (layout().isCheckBox(column)) {
+  } else if (model_->isDataColumn(column) && layout().isCheckBox(column)) {
     width = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + cellMargin;
   } else {
     for (int r = 1; r <= table().rowCount(); ++r) {
-      const QString& text = table().cell(r, column);
+      const QString text = model_->isDataColumn(column) ? table().cell(r, column)
+                                                        : model_->index(r - 1, column).data().toString();
       if (!text.isEmpty()) width = std::max(width, cellFont.horizontalAdvance(oneLine(text)) + cellMargin);
     }
   }
@@ -434,30 +552,485 @@ void TableGrid::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  // Delete empties a cell; the clipboard keys copy and paste one cell's text.
   const QModelIndex i = currentIndex();
   if (i.isValid() && !isEditing()) {
-    const bool editable = model_->flags(i) & Qt::ItemIsEditable;
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = mods == Qt::ControlModifier;
+    bool done = true;
     if (event->matches(QKeySequence::Copy)) {
-      QGuiApplication::clipboard()->setText(i.data(Qt::EditRole).toString());
-      event->accept();
-      return;
+      QGuiApplication::clipboard()->setText(copyBlock());
+    } else if (event->matches(QKeySequence::Cut)) {
+      cutBlock();
+    } else if (event->matches(QKeySequence::Paste)) {
+      pasteFromClipboard();
+    } else if (key == Qt::Key_Delete && mods == Qt::NoModifier) {
+      deleteBlock();
+    } else if (event->matches(QKeySequence::Undo)) {
+      undo();
+    } else if (event->matches(QKeySequence::Redo) || (ctrl && key == Qt::Key_Y)) {
+      redo();
+    } else if (ctrl && key == Qt::Key_D) {
+      fillDown();
+    } else if (event->matches(QKeySequence::Find)) {
+      showFind();
+    } else if (key == Qt::Key_F3 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+      if (findEdit_ && !findEdit_->text().isEmpty()) find(findEdit_->text(), mods == Qt::NoModifier);
+      else showFind();
+    } else {
+      done = false;
     }
-    if (editable && event->matches(QKeySequence::Paste)) {
-      QString text = QGuiApplication::clipboard()->text();
-      // A single line copied from another program usually ends with a line break: drop it.
-      if (text.endsWith(u'\n') && text.count(u'\n') == 1) text.chop(text.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
-      model_->setData(i, text, Qt::EditRole);
-      event->accept();
-      return;
-    }
-    if (editable && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-      model_->setData(i, QString(), Qt::EditRole);
+    if (done) {
       event->accept();
       return;
     }
   }
   QTableView::keyPressEvent(event);
+}
+
+QRect TableGrid::selectedBlock() const {
+  QRect block;
+  for (const QItemSelectionRange& r : selectionModel()->selection()) {
+    const QRect part(QPoint(r.left(), r.top() + 1), QPoint(r.right(), r.bottom() + 1));
+    block = block.isNull() ? part : block.united(part);
+  }
+  if (block.isNull()) {
+    const QModelIndex i = currentIndex();
+    if (i.isValid()) block = QRect(i.column(), i.row() + 1, 1, 1);
+  }
+  return block;
+}
+
+QList<int> TableGrid::blockColumns(const QRect& block) const {
+  QList<int> columns;
+  for (int c = std::max(block.left(), 1); c <= block.right() && c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) columns << c;
+  return columns;
+}
+
+QString TableGrid::copyBlock() const {
+  const QRect block = selectedBlock();
+  if (block.isNull()) return {};
+  const QList<int> columns = blockColumns(block);
+  CellBlock cells;
+  for (int r = block.top(); r <= block.bottom(); ++r) {
+    QStringList row;
+    for (int c : columns) {
+      if (!model_->isDataColumn(c)) row << model_->index(r - 1, c).data().toString();
+      else if (layout().isCheckBox(c)) row << (model_->table().cell(r, c) == u"Y" ? QStringLiteral("Y") : QStringLiteral("N"));
+      else row << model_->table().cell(r, c);
+    }
+    cells << row;
+  }
+  return blockToText(cells);
+}
+
+void TableGrid::deleteBlock() {
+  delegate_->finishEditing();
+  const QRect block = selectedBlock();
+  if (block.isNull()) return;
+  const bool single = block.width() == 1 && block.height() == 1;
+  model_->beginEdit();
+  for (int r = block.top(); r <= block.bottom(); ++r)
+    for (int c : blockColumns(block)) {
+      if (!model_->isDataColumn(c)) continue;
+      if (!layout().isCheckBox(c)) table().setCell(r, c, QString());
+      else if (!single) table().setCell(r, c, QStringLiteral("N"));  // a lone check box keeps its tick
+    }
+  model_->endEdit();
+  model_->rowsChanged(block.top(), block.bottom());
+}
+
+void TableGrid::cutBlock() {
+  QGuiApplication::clipboard()->setText(copyBlock());
+  deleteBlock();
+}
+
+void TableGrid::pasteFromClipboard() {
+  const PasteReport report = pasteText(QGuiApplication::clipboard()->text());
+  if (!report.complete()) {
+    messages().warning(pasteReportText(report));
+    setFocus(Qt::OtherFocusReason);
+  }
+}
+
+PasteReport TableGrid::pasteText(const QString& text) {
+  delegate_->finishEditing();
+  PasteReport report;
+  const CellBlock cells = blockFromText(text);
+  const QRect selection = selectedBlock();
+  if (cells.isEmpty() || selection.isNull()) return report;
+
+  // The shown columns from the block's first one to the right.
+  QList<int> columns;
+  for (int c = std::max(selection.left(), 1); c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c)) columns << c;
+
+  // Takes `value` into one cell when the cell can hold it.
+  auto place = [&](int row, int column, const QString& value) {
+    ++report.offered;
+    if (!model_->isDataColumn(column)) {
+      ++report.readOnly;
+      return;
+    }
+    const ColumnSpec& spec = layout().column(column);
+    const QString header = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QString text = value;
+    if (spec.editor == CellEditor::CheckBox) {
+      const QString v = value.trimmed().toUpper();
+      if (v == u"Y" || v == u"N") {
+        text = v;
+      } else if (v.isEmpty()) {
+        text = QStringLiteral("N");
+      } else {
+        report.refused << T(1245).arg(row).arg(header, value, QStringLiteral("Y, N"));
+        return;
+      }
+    } else if (spec.editor == CellEditor::List && !value.isEmpty() && !spec.items.contains(value)) {
+      report.refused << T(1245).arg(row).arg(header, value, spec.items.join(QStringLiteral(", ")));
+      return;
+    }
+    table().setCell(row, column, text);
+    ++report.pasted;
+  };
+
+  model_->beginEdit();
+  int lastRow = selection.top(), lastColumn = columns.isEmpty() ? selection.left() : columns.first();
+  const bool oneValue = cells.size() == 1 && cells.first().size() == 1;
+  if (oneValue && (selection.width() > 1 || selection.height() > 1)) {
+    // One value fills the whole selected block.
+    for (int r = selection.top(); r <= selection.bottom(); ++r)
+      for (int c : blockColumns(selection)) place(r, c, cells.first().first());
+    lastRow = selection.bottom();
+    lastColumn = selection.right();
+  } else {
+    for (int i = 0; i < cells.size(); ++i) {
+      const int row = selection.top() + i;
+      const QStringList& values = cells[i];
+      if (row > table().rowCount()) {
+        report.offered += int(values.size());
+        report.belowLastRow += int(values.size());
+        continue;
+      }
+      for (int j = 0; j < values.size(); ++j) {
+        if (j >= columns.size()) {
+          ++report.offered;
+          ++report.pastLastColumn;
+          continue;
+        }
+        place(row, columns[j], values[j]);
+        lastRow = row;
+        lastColumn = std::max(lastColumn, columns[j]);
+      }
+    }
+  }
+  model_->endEdit();
+  model_->rowsChanged(selection.top(), lastRow);
+  // The pasted block stays selected.
+  const QModelIndex topLeft = model_->index(selection.top() - 1, columns.isEmpty() ? selection.left() : columns.first());
+  setCurrentIndex(topLeft);
+  selectionModel()->select(QItemSelection(topLeft, model_->index(lastRow - 1, lastColumn)),
+                           QItemSelectionModel::ClearAndSelect);
+  return report;
+}
+
+QString TableGrid::pasteReportText(const PasteReport& r) {
+  QStringList lines{T(1240).arg(r.pasted).arg(r.offered)};
+  if (r.belowLastRow) lines << T(1241).arg(r.belowLastRow);
+  if (r.pastLastColumn) lines << T(1242).arg(r.pastLastColumn);
+  if (r.readOnly) lines << T(1243).arg(r.readOnly);
+  if (!r.refused.isEmpty()) {
+    lines << T(1244).arg(r.refused.size());
+    constexpr int kListed = 10;
+    for (int i = 0; i < std::min<int>(kListed, int(r.refused.size())); ++i) lines << r.refused[i];
+    if (r.refused.size() > kListed) lines << T(1246).arg(r.refused.size() - kListed);
+  }
+  return lines.join(u'\n');
+}
+
+void TableGrid::fillDown() {
+  delegate_->finishEditing();
+  const QRect block = selectedBlock();
+  if (block.isNull()) return;
+  int source = block.top(), first = block.top() + 1;
+  if (block.height() == 1) {  // a single row takes the row above
+    if (block.top() <= 1) return;
+    source = block.top() - 1;
+    first = block.top();
+  }
+  model_->beginEdit();
+  for (int c : blockColumns(block)) {
+    if (!model_->isDataColumn(c)) continue;
+    const QString text = table().cell(source, c);
+    for (int r = first; r <= block.bottom(); ++r) table().setCell(r, c, text);
+  }
+  model_->endEdit();
+  model_->rowsChanged(first, block.bottom());
+}
+
+bool TableGrid::hasNumericColumn(const QRect& block) const {
+  for (int c : blockColumns(block))
+    if (isNumericColumn(layout(), c)) return true;
+  return false;
+}
+
+bool TableGrid::fillSeries(qint64 start, qint64 step) {
+  delegate_->finishEditing();
+  const QRect block = selectedBlock();
+  if (block.isNull() || !hasNumericColumn(block)) return false;
+  model_->beginEdit();
+  for (int c : blockColumns(block)) {
+    if (!isNumericColumn(layout(), c)) continue;
+    for (int r = block.top(); r <= block.bottom(); ++r)
+      table().setCell(r, c, QString::number(start + qint64(r - block.top()) * step));
+  }
+  model_->endEdit();
+  model_->rowsChanged(block.top(), block.bottom());
+  return true;
+}
+
+void TableGrid::askSeries() {
+  const QRect block = selectedBlock();
+  if (block.isNull()) return;
+  if (!hasNumericColumn(block)) {
+    messages().warning(T(1264));
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QDialog dialog(this);
+  dialog.setObjectName(QStringLiteral("SeriesDialog"));
+  dialog.setWindowTitle(QString(T(1259)).remove(QStringLiteral("...")));
+  auto* form = new QFormLayout(&dialog);
+  auto* first = new QSpinBox(&dialog);
+  auto* step = new QSpinBox(&dialog);
+  for (QSpinBox* box : {first, step}) box->setRange(-999999999, 999999999);
+  bool numeric = false;
+  for (int c : blockColumns(block)) {
+    if (!isNumericColumn(layout(), c)) continue;
+    const int value = table().cell(block.top(), c).trimmed().toInt(&numeric);
+    if (numeric) first->setValue(value);
+    break;
+  }
+  step->setValue(1);
+  form->addRow(T(1262), first);
+  form->addRow(T(1263), step);
+  auto* buttons = new QHBoxLayout;
+  auto* ok = new QPushButton(T(103), &dialog);
+  auto* cancel = new QPushButton(T(104), &dialog);
+  ok->setDefault(true);
+  buttons->addStretch();
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  form->addRow(buttons);
+  connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  if (dialog.exec() == QDialog::Accepted) fillSeries(first->value(), step->value());
+  setFocus(Qt::OtherFocusReason);
+}
+
+bool TableGrid::find(const QString& text, bool forward) {
+  if (text.isEmpty()) return false;
+  QList<int> columns;
+  for (int c = 1; c < model_->columnCount(); ++c)
+    if (!isColumnHidden(c) && !(model_->isDataColumn(c) && layout().isCheckBox(c))) columns << c;
+  if (columns.isEmpty()) return false;
+  const int rows = table().rowCount();
+  const qsizetype total = qsizetype(rows) * columns.size();
+  // Cells are counted row by row over the searched columns; the search starts beside the current one.
+  qsizetype at = 0;
+  const QModelIndex cur = currentIndex();
+  if (cur.isValid()) {
+    const qsizetype k = columns.indexOf(cur.column());
+    at = qsizetype(cur.row()) * columns.size() + std::max<qsizetype>(k, 0);
+  } else {
+    at = forward ? total - 1 : 0;
+  }
+  for (qsizetype n = 1; n <= total; ++n) {
+    const qsizetype pos = ((at + (forward ? n : -n)) % total + total) % total;
+    const int row = int(pos / columns.size()) + 1, column = columns[pos % columns.size()];
+    const QString cell =
+        model_->isDataColumn(column) ? table().cell(row, column) : model_->index(row - 1, column).data().toString();
+    if (cell.contains(text, Qt::CaseInsensitive)) {
+      setCurrentCell(row, column);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TableGrid::exportCsv(const QString& path) {
+  delegate_->finishEditing();
+  int rows = 0;
+  for (int r = table().rowCount(); r >= 1 && rows == 0; --r)
+    if (rowInUse(table(), r)) rows = r;
+  QString error;
+  if (!writeFileAtomic(path, tableToCsv(table(), rows), &error)) {
+    messages().error(error);
+    return false;
+  }
+  return true;
+}
+
+bool TableGrid::importCsv(const QString& path) {
+  delegate_->finishEditing();
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    messages().error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
+    return false;
+  }
+  Table read(layout());
+  QString error;
+  if (!tableFromCsv(file.readAll(), read, &error)) {
+    messages().error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    return false;
+  }
+  model_->beginEdit();
+  for (int r = 1; r <= table().rowCount(); ++r) table().setRowTexts(r, read.rowTexts(r));
+  model_->endEdit();
+  model_->allChanged();
+  setCurrentCell(1, firstVisibleColumn());
+  return true;
+}
+
+void TableGrid::afterHistory(QPoint cell) {
+  delegate_->finishEditing();
+  if (cell.isNull()) return;
+  if (isColumnHidden(cell.x())) cell.setX(firstVisibleColumn());
+  setCurrentCell(cell.y(), cell.x());
+}
+
+void TableGrid::undo() {
+  delegate_->finishEditing();
+  afterHistory(model_->undo());
+}
+
+void TableGrid::redo() {
+  delegate_->finishEditing();
+  afterHistory(model_->redo());
+}
+
+void TableGrid::showFind() {
+  if (!findBar_) {
+    findBar_ = new QFrame(this);
+    findBar_->setObjectName(QStringLiteral("FindBar"));
+    findBar_->setFrameShape(QFrame::StyledPanel);
+    findBar_->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(findBar_);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    findEdit_ = new QLineEdit(findBar_);
+    findEdit_->setObjectName(QStringLiteral("FindText"));
+    findEdit_->setMinimumWidth(180);
+    auto* previous = new QToolButton(findBar_);
+    previous->setObjectName(QStringLiteral("FindPrevious"));
+    previous->setArrowType(Qt::UpArrow);
+    auto* next = new QToolButton(findBar_);
+    next->setObjectName(QStringLiteral("FindNext"));
+    next->setArrowType(Qt::DownArrow);
+    auto* close = new QToolButton(findBar_);
+    close->setObjectName(QStringLiteral("FindClose"));
+    close->setText(QStringLiteral("\u00D7"));
+    row->addWidget(findEdit_);
+    row->addWidget(previous);
+    row->addWidget(next);
+    row->addWidget(close);
+    auto go = [this](bool forward) {
+      const bool found = find(findEdit_->text(), forward);
+      const bool missing = !found && !findEdit_->text().isEmpty();
+      findEdit_->setStyleSheet(missing ? QStringLiteral("background: #FFD8D8;") : QString());
+      findEdit_->setToolTip(missing ? T(1251) : T(1247));
+    };
+    connect(next, &QToolButton::clicked, this, [go] { go(true); });
+    connect(previous, &QToolButton::clicked, this, [go] { go(false); });
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this, go] {
+      go(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
+    });
+    connect(close, &QToolButton::clicked, this, [this] {
+      findBar_->hide();
+      setFocus(Qt::OtherFocusReason);
+    });
+    findBar_->installEventFilter(this);
+    findEdit_->installEventFilter(this);
+    previous->setToolTip(T(1248));
+    next->setToolTip(T(1249));
+    close->setToolTip(T(1250));
+  }
+  findEdit_->setPlaceholderText(QString(T(1260)).remove(QStringLiteral("...")));
+  findEdit_->setToolTip(T(1247));
+  findBar_->adjustSize();
+  placeFindBar();
+  findBar_->show();
+  findBar_->raise();
+  findEdit_->setFocus(Qt::ShortcutFocusReason);
+  findEdit_->selectAll();
+}
+
+bool TableGrid::eventFilter(QObject* object, QEvent* event) {
+  if ((object == findEdit_ || object == findBar_) && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Escape closes the bar, not the window.
+    if (key->key() == Qt::Key_Escape) {
+      findBar_->hide();
+      setFocus(Qt::OtherFocusReason);
+      return true;
+    }
+    if (key->key() == Qt::Key_F3) {
+      find(findEdit_->text(), !(key->modifiers() & Qt::ShiftModifier));
+      return true;
+    }
+  }
+  return QTableView::eventFilter(object, event);
+}
+
+void TableGrid::placeFindBar() {
+  if (!findBar_) return;
+  const QRect area = viewport()->geometry();
+  const QSize size = findBar_->sizeHint();
+  findBar_->setGeometry(std::max(area.left(), area.right() - size.width() - 4), area.top() + 2,
+                        std::min(size.width(), area.width()), size.height());
+}
+
+void TableGrid::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  placeFindBar();
+}
+
+void TableGrid::contextMenuEvent(QContextMenuEvent* event) {
+  delegate_->finishEditing();
+  QMenu menu(this);
+  menu.setObjectName(QStringLiteral("GridMenu"));
+  const QRect block = selectedBlock();
+  const bool any = !block.isNull();
+  auto add = [&](int text, const char* keys, bool enabled, auto slot) {
+    QAction* a = menu.addAction(T(text), this, slot);
+    a->setShortcut(QKeySequence(QLatin1String(keys)));
+    a->setEnabled(enabled);
+    return a;
+  };
+  add(1252, "Ctrl+Z", model_->canUndo(), [this] { undo(); });
+  add(1253, "Ctrl+Y", model_->canRedo(), [this] { redo(); });
+  menu.addSeparator();
+  add(1254, "Ctrl+X", any, [this] { cutBlock(); });
+  add(1255, "Ctrl+C", any, [this] { QGuiApplication::clipboard()->setText(copyBlock()); });
+  add(1256, "Ctrl+V", any && !QGuiApplication::clipboard()->text().isEmpty(), [this] { pasteFromClipboard(); });
+  add(1257, "Del", any, [this] { deleteBlock(); });
+  menu.addSeparator();
+  add(1258, "Ctrl+D", any, [this] { fillDown(); });
+  add(1259, "", any && hasNumericColumn(block), [this] { askSeries(); });
+  menu.addSeparator();
+  add(1260, "Ctrl+F", true, [this] { showFind(); });
+  menu.addSeparator();
+  add(1269, "", true, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, QString(T(1269)).remove(QStringLiteral("...")), QString(), T(1276));
+    if (!path.isEmpty()) exportCsv(path);
+    setFocus(Qt::OtherFocusReason);
+  });
+  add(1270, "", true, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, QString(T(1270)).remove(QStringLiteral("...")), QString(), T(1276));
+    if (!path.isEmpty()) importCsv(path);
+    setFocus(Qt::OtherFocusReason);
+  });
+  menu.exec(event->globalPos());
 }
 
 void TableGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

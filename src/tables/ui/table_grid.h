@@ -9,7 +9,11 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+#include "tables/block_text.h"
 #include "tables/table.h"
+
+class QFrame;
+class QLineEdit;
 
 namespace kv {
 
@@ -33,6 +37,27 @@ class TableModel : public QAbstractTableModel {
   void rowsChanged(int first, int last);
   void allChanged();
 
+  // A read-only column after the table's last one, worked out from the table row by row (its
+  // text for data row r); header and hint are text numbers. Shown, copied and found like the others.
+  using Computed = std::function<QString(const Table&, int row)>;
+  void setComputedColumn(int headerText, int hintText, Computed text);
+  bool hasComputedColumn() const { return bool(computed_); }
+  int computedColumn() const { return hasComputedColumn() ? table_->columnCount() : -1; }
+  int computedHeaderText() const { return computedHeader_; }
+  int computedHintText() const { return computedHint_; }
+  bool isDataColumn(int column) const { return column >= 1 && column < table_->columnCount(); }
+
+  // The edit history. Every change between the outermost beginEdit and its endEdit is one step
+  // to undo; setData and the grid's row and block operations make their own steps.
+  void beginEdit();
+  void endEdit();
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+  // Undoes or redoes one step; returns the first cell it changed (row 0 when there was none).
+  QPoint undo();
+  QPoint redo();
+  void clearHistory();
+
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -40,10 +65,36 @@ class TableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+ signals:
+  void historyChanged();
+
  private:
+  struct Change {
+    int index;  // (row - 1) * (C - 1) + column - 1
+    QString before, after;
+  };
+  using Step = std::vector<Change>;
+  std::vector<QString> cells() const;
+  QPoint apply(const Step& step, bool forward);
+
   std::unique_ptr<Table> own_;
   Table* table_;
   QStringList headers_, hints_;
+  Computed computed_;
+  int computedHeader_ = -1, computedHint_ = -1;
+  int editDepth_ = 0;
+  std::vector<QString> before_;
+  std::vector<Step> undo_, redo_;
+};
+
+// What a paste could not place.
+struct PasteReport {
+  int offered = 0, pasted = 0;
+  int belowLastRow = 0;         // values for rows past the table's end
+  int pastLastColumn = 0;       // values right of the last shown column
+  int readOnly = 0;             // values for a computed column
+  QStringList refused;          // "row, column: value" of values a cell does not take
+  bool complete() const { return pasted == offered; }
 };
 
 class TableGrid;
@@ -107,6 +158,37 @@ class TableGrid : public QTableView {
   void Copy_Table_Row(int row);
   PasteOutcome Paste_Table_Row(int row, bool copyFlag);
 
+  // The selected block (data rows and model columns), the current cell when nothing is selected.
+  QRect selectedBlock() const;
+  // The shown data columns of the block, left to right (the numbering column is never part of it).
+  QList<int> blockColumns(const QRect& block) const;
+  // The block's shown cells as text, check boxes as Y/N.
+  QString copyBlock() const;
+  // Empties the block's data cells (check boxes of a block larger than one cell are cleared to N).
+  void deleteBlock();
+  // Places `text` from the block's top-left cell, over shown columns; a single value fills the
+  // whole selected block. Cells take a value whole or not at all.
+  PasteReport pasteText(const QString& text);
+  // The message for a paste that left something out.
+  static QString pasteReportText(const PasteReport& report);
+  // The block's first row copied into the rows below it; a single row takes the row above.
+  void fillDown();
+  // Numbers start, start + step, ... down the block's numeric columns; false when it has none.
+  bool fillSeries(qint64 start, qint64 step);
+  bool hasNumericColumn(const QRect& block) const;
+  // The next (or previous) cell after the current one whose text holds `text` (any case), over
+  // the shown columns; wraps around. False when there is none.
+  bool find(const QString& text, bool forward);
+  void undo();
+  void redo();
+  // The table as CSV down to its last row in use, and the table replaced by a CSV file's rows
+  // (one step to undo); false with the reason told when the file cannot be written or read.
+  bool exportCsv(const QString& path);
+  bool importCsv(const QString& path);
+  // Opens the find bar over the grid.
+  void showFind();
+  QLineEdit* findField() const { return findEdit_; }
+
   // With the workspace's Enter jump on and `key` Enter or Return: moves the current cell to the
   // next shown column, from the last to the first shown data column of the next row, from the
   // last row to row 1, and returns true (the key is consumed, also when nothing moved).
@@ -135,18 +217,28 @@ class TableGrid : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* object, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
   void setUp();
   void onDoubleClicked(const QModelIndex& index);
   void onClicked(const QModelIndex& index);
+  void askSeries();
+  void placeFindBar();
+  void afterHistory(QPoint cell);
+  void cutBlock();
+  void pasteFromClipboard();
 
   TableModel* model_;
   TableDelegate* delegate_;
   Workspace* ws_ = nullptr;
   bool selectRowOnNumberClick_ = false;
   int windowDoubleClickColumn_ = -1;
+  QFrame* findBar_ = nullptr;
+  QLineEdit* findEdit_ = nullptr;
 };
 
 }  // namespace kv
