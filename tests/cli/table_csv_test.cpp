@@ -62,13 +62,15 @@ TEST(CliTableCsv, ExportThenImportGivesTheSameFileAndFailedChecksWriteNothing) {
   EXPECT_TRUE(out.out.contains("\"plant/a,b\""));
   EXPECT_TRUE(out.out.contains("Température"));
 
-  // A QoS the window refuses: told, nothing written.
+  // A QoS the compiler warns about: told, nothing written unless forced.
   QByteArray bad = read(csv);
   bad.replace("\"plant/a,b\",N,0,", "\"plant/a,b\",N,7,");
   const CliRun refused = cli({"import", dir.path(), "publish", "-"}, bad);
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_TRUE(refused.err.startsWith("error: ")) << refused.err.toStdString();
+  EXPECT_TRUE(refused.err.contains("QoS 7")) << refused.err.toStdString();
   EXPECT_EQ(read(dir.file("MQTT_Set_Topic.xml")), file);
+  EXPECT_EQ(cli({"import", dir.path(), "publish", "-", "--force"}, bad).exitCode, 0);
+  EXPECT_TRUE(read(dir.file("MQTT_Set_Topic.xml")).contains("QoS=\"7\""));
 
   // Frames: a new receive table from standard input.
   const CliRun rx = cli({"import", dir.path(), "receive", "-"}, "DP,PGN,SA,TP_Start,TP_NByte\r\n0,61444,0,0,8\r\n");

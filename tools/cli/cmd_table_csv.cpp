@@ -1,7 +1,7 @@
 // kolvane-cli export PROJECT TABLE FILE.csv / import PROJECT TABLE FILE.csv: one table of a
 // project as CSV. TABLE is publish, subscribe, receive or send; FILE "-" is standard output or
 // input. Import runs the checks of the table's window and the compiler's and writes nothing
-// when they fail.
+// when they fail, nor when the compiler warns unless --force is given.
 #include <cstdio>
 
 #include <QFile>
@@ -66,8 +66,10 @@ std::optional<CheckFailure> firstFailure(ProjectFileKind kind, const Tables& t) 
   }
 }
 
-int run(const QStringList& args, bool exporting) {
+int run(QStringList args, bool exporting) {
   const char* name = exporting ? "export" : "import";
+  // The window asks whether to save despite the compiler's warnings; here --force says yes.
+  const bool force = !exporting && args.removeAll(QStringLiteral("--force")) > 0;
   if (args.size() != 3) {
     printError(QStringLiteral("%1 takes a project folder, a table (publish, subscribe, receive or send) and a CSV file")
                    .arg(QLatin1String(name)));
@@ -134,6 +136,10 @@ int run(const QStringList& args, bool exporting) {
                      .simplified()
                      .toLocal8Bit()
                      .constData());
+  if (!verdict.warnings.empty() && !force) {
+    printError(QStringLiteral("not imported because of the warnings above; --force imports anyway"));
+    return 1;
+  }
   if (!writeFileAtomic(path, bytes, &error)) {
     printError(error.simplified());
     return 1;
