@@ -29,6 +29,12 @@ QList<TableGrid*> FrameWindow::grids() const { return {sga}; }
 void FrameWindow::Set_Lang() {
   setFrameTexts();
   setGridTexts(sga);
+  if (columnsFitted_) {
+    // Headers of another language: the columns are fitted to them again.
+    for (size_t i = 0; i < config_.columnWidths.size(); ++i) sga->setColumnWidth(int(i) + 1, config_.columnWidths[i]);
+    sga->setColumnWidth(sga->tableModel()->computedColumn(), config_.bytesWidth);
+    sga->fitColumnsToWidth();
+  }
 }
 
 QString FrameWindow::filePath() const { return ws().*config_.file; }

@@ -20,7 +20,7 @@ TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
                          rec::PGN,
                          1265,
                          1266,
-                         80,
+                         64,
                          receiveInputBytes},
                   parent) {}
 

@@ -20,7 +20,7 @@ TFTransmitJ1939::TFTransmitJ1939(QWidget* parent)
                          snd::Priority,
                          1267,
                          1268,
-                         80,
+                         64,
                          sendOutputBytes},
                   parent) {}
 
