@@ -112,9 +112,9 @@ bool tableFromCsv(const QByteArray& csv, Table& table, QString* error) {
   table.clear();
   for (int r = 1; r <= dataRows; ++r) {
     for (int c = 1; c < layout.columnCount(); ++c) {
-      const ColumnSpec& spec = layout.column(c);
-      if (spec.missing == WhenMissing::No) table.setCell(r, c, QStringLiteral("N"));
-      else if (spec.missing == WhenMissing::Default) table.setCell(r, c, spec.defaultText);
+      const ColumnSpec& col = layout.column(c);
+      if (col.missing == WhenMissing::No) table.setCell(r, c, QStringLiteral("N"));
+      else if (col.missing == WhenMissing::Default) table.setCell(r, c, col.defaultText);
     }
     const QStringList& fields = rows[r];
     for (int k = 0; k < fields.size(); ++k) table.setCell(r, columns[k], fields[k]);

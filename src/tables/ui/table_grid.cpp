@@ -673,10 +673,10 @@ PasteReport TableGrid::pasteText(const QString& text) {
       ++report.readOnly;
       return;
     }
-    const ColumnSpec& spec = layout().column(column);
+    const ColumnSpec& col = layout().column(column);
     const QString header = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     QString text = value;
-    if (spec.editor == CellEditor::CheckBox) {
+    if (col.editor == CellEditor::CheckBox) {
       const QString v = value.trimmed().toUpper();
       if (v == u"Y" || v == u"N") {
         text = v;
@@ -686,8 +686,8 @@ PasteReport TableGrid::pasteText(const QString& text) {
         report.refused << T(1245).arg(row).arg(header, value, QStringLiteral("Y, N"));
         return;
       }
-    } else if (spec.editor == CellEditor::List && !value.isEmpty() && !spec.items.contains(value)) {
-      report.refused << T(1245).arg(row).arg(header, value, spec.items.join(QStringLiteral(", ")));
+    } else if (col.editor == CellEditor::List && !value.isEmpty() && !col.items.contains(value)) {
+      report.refused << T(1245).arg(row).arg(header, value, col.items.join(QStringLiteral(", ")));
       return;
     }
     table().setCell(row, column, text);
