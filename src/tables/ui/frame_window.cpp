@@ -15,6 +15,9 @@ FrameWindow::FrameWindow(Config config, QWidget* parent)
   sga->setObjectName(QStringLiteral("sga"));
   sga->setSelectRowOnNumberClick(true);
   sga->tableModel()->setComputedColumn(config_.bytesHeader, config_.bytesHint, config_.bytes);
+  // The row hint names the PGN's group, and Find looks for it in the PGN column.
+  for (int c = 1; c < config_.layout->columnCount(); ++c)
+    if (qstrcmp(config_.layout->column(c).attribute, "PGN") == 0) sga->tableModel()->setRowHint(c, config_.rowHint);
   for (size_t i = 0; i < config_.columnWidths.size(); ++i) sga->setColumnWidth(int(i) + 1, config_.columnWidths[i]);
   sga->setColumnWidth(sga->tableModel()->computedColumn(), config_.bytesWidth);
   auto* box = new QVBoxLayout(P_Content);

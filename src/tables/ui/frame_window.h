@@ -39,6 +39,8 @@ class FrameWindow : public TableWindow {
     // The read-only column of the array bytes each row takes: header, hint, width, text.
     int bytesHeader, bytesHint, bytesWidth;
     std::function<QString(const Table&, int)> bytes;
+    // The hint of a row: the name of its parameter group.
+    std::function<QString(const Table&, int)> rowHint;
   };
   FrameWindow(Config config, QWidget* parent);
 

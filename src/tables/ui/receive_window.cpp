@@ -1,6 +1,7 @@
 #include "tables/ui/receive_window.h"
 
 #include "tables/frame_tables.h"
+#include "tables/pgn_names.h"
 
 namespace kv {
 
@@ -21,7 +22,8 @@ TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
                          1265,
                          1266,
                          64,
-                         receiveInputBytes},
+                         receiveInputBytes,
+                         receiveRowHint},
                   parent) {}
 
 }  // namespace kv

@@ -1,6 +1,7 @@
 #include "tables/ui/send_window.h"
 
 #include "tables/frame_tables.h"
+#include "tables/pgn_names.h"
 
 namespace kv {
 
@@ -21,7 +22,8 @@ TFTransmitJ1939::TFTransmitJ1939(QWidget* parent)
                          1267,
                          1268,
                          64,
-                         sendOutputBytes},
+                         sendOutputBytes,
+                         sendRowHint},
                   parent) {}
 
 }  // namespace kv

@@ -74,9 +74,20 @@ void TableModel::rowsChanged(int first, int last) {
 }
 
 void TableModel::setComputedColumn(int headerText, int hintText, Computed text) {
+  setComputedColumn(headerText, hintText, ComputedFull([text = std::move(text)](const Table& t, int row) {
+                      return ComputedCell{text(t, row), {}, false};
+                    }));
+}
+
+void TableModel::setRowHint(int column, RowHint hint) {
+  rowHint_ = std::move(hint);
+  rowHintColumn_ = column;
+}
+
+void TableModel::setComputedColumn(int headerText, int hintText, ComputedFull cell) {
   if (computed_) return;
   beginInsertColumns({}, table_->columnCount(), table_->columnCount());
-  computed_ = std::move(text);
+  computed_ = std::move(cell);
   computedHeader_ = headerText;
   computedHint_ = hintText;
   endInsertColumns();
@@ -162,21 +173,33 @@ int TableModel::columnCount(const QModelIndex& parent) const {
 QVariant TableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const int row = index.row() + 1, column = index.column();
+  auto rowHintOr = [&](const QString& own) -> QVariant {
+    if (!own.isEmpty()) return own;
+    const QString h = rowHint(row);
+    return h.isEmpty() ? QVariant() : QVariant(h);
+  };
   if (column == 0) {
     if (role == Qt::DisplayRole) return QString::number(row);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    if (role == Qt::ToolTipRole) return rowHintOr({});
     return {};
   }
   if (column == computedColumn()) {
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return computed_(*table_, row);
-    if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-    if (role == Qt::ForegroundRole) return QColor(0x50, 0x50, 0x50);
-    return {};
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole: return computed_(*table_, row).text;
+      case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
+      case Qt::ForegroundRole:
+        return computed_(*table_, row).warning ? QColor(0xC0, 0x00, 0x00) : QColor(0x50, 0x50, 0x50);
+      case Qt::ToolTipRole: return rowHintOr(computed_(*table_, row).hint);
+      default: return {};
+    }
   }
   const QString& text = table_->cell(row, column);
   if (table_->layout().isCheckBox(column)) {
     if (role == Qt::CheckStateRole) return text == u"Y" ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::EditRole) return text;
+    if (role == Qt::ToolTipRole) return rowHintOr({});
     return {};
   }
   switch (role) {
@@ -184,7 +207,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole: return text;
     case Qt::ToolTipRole:
       if (text.contains(u'\n') || text.contains(u'\r')) return text;
-      return {};
+      return rowHintOr({});
     default: return {};
   }
 }
@@ -538,7 +561,11 @@ void TableGrid::fitColumnsToWidth() {
     int best = -1, bestRoom = 0;
     for (int c = 1; c < model_->columnCount(); ++c) {
       if (isColumnHidden(c)) continue;
-      const int room = columnWidth(c) - headerTextWidth(c);
+      // A number column keeps room for five digits (a PGN such as 61444).
+      int floor = headerTextWidth(c);
+      if (model_->isDataColumn(c) && isNumericColumn(layout(), c))
+        floor = std::max(floor, fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 10);
+      const int room = columnWidth(c) - floor;
       if (room > bestRoom) best = c, bestRoom = room;
     }
     if (best < 0) return;  // every header needs its whole width
@@ -850,8 +877,10 @@ bool TableGrid::find(const QString& text, bool forward) {
     const int row = int(pos / columns.size()) + 1, column = columns[pos % columns.size()];
     const QString cell =
         model_->isDataColumn(column) ? table().cell(row, column) : model_->index(row - 1, column).data().toString();
-    if (cell.contains(text, Qt::CaseInsensitive)) {
+    if (cell.contains(text, Qt::CaseInsensitive) ||
+        (column == model_->rowHintColumn() && model_->rowHint(row).contains(text, Qt::CaseInsensitive))) {
       setCurrentCell(row, column);
+      placeFindBar();
       return true;
     }
   }
@@ -986,8 +1015,14 @@ void TableGrid::placeFindBar() {
   if (!findBar_) return;
   const QRect area = viewport()->geometry();
   const QSize size = findBar_->sizeHint();
-  findBar_->setGeometry(std::max(area.left(), area.right() - size.width() - 4), area.top() + 2,
-                        std::min(size.width(), area.width()), size.height());
+  const int width = std::min(size.width(), area.width());
+  const int x = std::max(area.left(), area.right() - width - 4);
+  const QRect top(x, area.top() + 2, width, size.height());
+  const QRect bottom(x, std::max(area.top(), area.bottom() - size.height() - 2), width, size.height());
+  // At the top right, unless it would cover the current cell (the match just found).
+  QRect cell = visualRect(currentIndex());
+  cell.translate(area.topLeft());
+  findBar_->setGeometry(cell.isValid() && cell.intersects(top) ? bottom : top);
 }
 
 void TableGrid::resizeEvent(QResizeEvent* event) {

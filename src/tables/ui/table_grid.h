@@ -41,7 +41,21 @@ class TableModel : public QAbstractTableModel {
   // text for data row r); header and hint are text numbers. Shown, copied and found like the others.
   using Computed = std::function<QString(const Table&, int row)>;
   void setComputedColumn(int headerText, int hintText, Computed text);
+  // The same with a hint of its own for each cell, and cells that need attention shown in red.
+  struct ComputedCell {
+    QString text, hint;
+    bool warning = false;
+  };
+  using ComputedFull = std::function<ComputedCell(const Table&, int row)>;
+  void setComputedColumn(int headerText, int hintText, ComputedFull cell);
   bool hasComputedColumn() const { return bool(computed_); }
+  ComputedCell computedCell(int row) const { return computed_ ? computed_(*table_, row) : ComputedCell{}; }
+  // The hint of a whole row, worked out from its cells (the name of a frame's parameter group):
+  // the hint of every cell of the row that has none of its own; Find takes it as part of `column`.
+  using RowHint = std::function<QString(const Table&, int row)>;
+  void setRowHint(int column, RowHint hint);
+  QString rowHint(int row) const { return rowHint_ ? rowHint_(*table_, row) : QString(); }
+  int rowHintColumn() const { return rowHint_ ? rowHintColumn_ : -1; }
   int computedColumn() const { return hasComputedColumn() ? table_->columnCount() : -1; }
   int computedHeaderText() const { return computedHeader_; }
   int computedHintText() const { return computedHint_; }
@@ -80,8 +94,10 @@ class TableModel : public QAbstractTableModel {
   std::unique_ptr<Table> own_;
   Table* table_;
   QStringList headers_, hints_;
-  Computed computed_;
+  ComputedFull computed_;
   int computedHeader_ = -1, computedHint_ = -1;
+  RowHint rowHint_;
+  int rowHintColumn_ = -1;
   int editDepth_ = 0;
   std::vector<QString> before_;
   std::vector<Step> undo_, redo_;

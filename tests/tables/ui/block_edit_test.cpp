@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "tables/frame_tables.h"
 #include "tables/layouts.h"
 #include "tables/ui/receive_window.h"
+#include "tables/ui/send_window.h"
 #include "tables/ui/table_grid.h"
 
 namespace kv {
@@ -307,6 +309,84 @@ TEST_F(BlockEdit, TheReceiveWindowShowsTheInputBytesOfEachRowAndFollowsEdits) {
   EXPECT_EQ(r.readOnly, 1);
   EXPECT_EQ(shown(1), u"0-1");
   EXPECT_EQ(g->copyBlock(), QStringLiteral("m\t0-1\r\n"));
+}
+
+TEST_F(BlockEdit, FrameRowsNameTheirParameterGroupAndFindFindsTheName) {
+  test::TempDir dir;
+  ws.Project_Path = dir.path();
+  ws.Set_Files();
+  for (const bool receive : {true, false}) {
+    std::unique_ptr<FrameWindow> w;
+    if (receive) w = std::make_unique<TFReceiveJ1939>();
+    else w = std::make_unique<TFTransmitJ1939>();
+    w->setWorkspace(&ws);
+    w->show();
+    QCoreApplication::processEvents();
+    TableGrid* g = w->sga;
+    const int pgn = receive ? int(rec::PGN) : int(snd::PGN), mnemonic = receive ? int(rec::Mnemonic) : int(snd::Mnemonic);
+    g->table().setCell(1, pgn, QStringLiteral("65262"));
+    g->table().setCell(2, pgn, QStringLiteral("65000"));  // not a well-known group
+    g->table().setCell(3, pgn, QStringLiteral("61444"));
+    g->table().setCell(3, mnemonic, QStringLiteral("speed"));
+    g->tableModel()->allChanged();
+    auto hint = [&](int row, int column) { return g->model()->index(row - 1, column).data(Qt::ToolTipRole).toString(); };
+    const QString et1 = QStringLiteral("ET1: Engine Temperature 1");
+    EXPECT_EQ(hint(1, pgn), et1);
+    EXPECT_EQ(hint(1, 0), et1);          // the row's number
+    EXPECT_EQ(hint(1, mnemonic), et1);   // and every other cell of the row
+    EXPECT_EQ(hint(1, g->tableModel()->computedColumn()), et1);
+    EXPECT_EQ(hint(2, pgn), QString());  // an unknown group shows nothing
+    EXPECT_EQ(hint(2, 0), QString());
+    EXPECT_EQ(hint(4, pgn), QString());
+    // Find takes the name and the acronym as part of the PGN cell.
+    g->setCurrentCell(1, pgn);
+    EXPECT_TRUE(g->find(QStringLiteral("engine controller"), true));
+    EXPECT_EQ(QPoint(g->currentColumn(), g->currentRow()), QPoint(pgn, 3));
+    EXPECT_TRUE(g->find(QStringLiteral("et1"), true));
+    EXPECT_EQ(QPoint(g->currentColumn(), g->currentRow()), QPoint(pgn, 1));
+    EXPECT_FALSE(g->find(QStringLiteral("Proprietary"), true));
+  }
+}
+
+TEST_F(BlockEdit, TheFindBarLeavesTheFoundCellInSight) {
+  auto g = grid(publishLayout());
+  for (int r = 1; r <= 40; ++r) g->table().setCell(r, pub::Mnemonic, QStringLiteral("value %1").arg(r));
+  g->table().setCell(1, pub::Mnemonic, QStringLiteral("target"));
+  g->table().setCell(30, pub::Mnemonic, QStringLiteral("target"));
+  g->tableModel()->allChanged();
+  g->setCurrentCell(1, pub::Topic);
+  g->showFind();
+  QWidget* bar = g->findChild<QWidget*>(QStringLiteral("FindBar"));
+  ASSERT_TRUE(bar);
+  g->horizontalScrollBar()->setValue(g->horizontalScrollBar()->maximum());  // the Mnemonic column under the bar
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(g->find(QStringLiteral("target"), true));
+    QCoreApplication::processEvents();
+    QRect cell = g->visualRect(g->currentIndex());
+    cell.translate(g->viewport()->geometry().topLeft());
+    EXPECT_FALSE(cell.intersects(bar->geometry())) << "row " << g->currentRow();
+    EXPECT_TRUE(g->viewport()->geometry().contains(bar->geometry()));
+  }
+}
+
+TEST_F(BlockEdit, NumberColumnsOfTheFrameWindowsShowFiveDigitsAtTheFirstSize) {
+  test::TempDir dir;
+  ws.Project_Path = dir.path();
+  ws.Set_Files();
+  TFReceiveJ1939 receive;
+  TFTransmitJ1939 send;
+  for (FrameWindow* w : std::initializer_list<FrameWindow*>{&receive, &send}) {
+    w->setWorkspace(&ws);
+    w->show();
+    QCoreApplication::processEvents();
+    TableGrid* g = w->sga;
+    const int digits = g->fontMetrics().horizontalAdvance(QStringLiteral("61444"));
+    for (int c = 1; c < g->layout().columnCount(); ++c)
+      if (isNumericColumn(g->layout(), c)) EXPECT_GT(g->columnWidth(c), digits) << w->objectName().toStdString() << " " << c;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << w->objectName().toStdString();
+    w->hide();
+  }
 }
 
 }  // namespace
