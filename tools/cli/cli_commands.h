@@ -25,4 +25,16 @@ struct Register {
 // Prints "error: <text>" to standard error.
 void printError(const QString& text);
 
+// Runs `kolvane-cli-full COMMAND ARGS...` (the program beside this one) in this process's place,
+// for the commands that need libraries kolvane-cli does not load. Returns only when that program
+// could not be started: 2, with the reason printed.
+int runInFullCli(const char* command, const QStringList& args);
+
+// The broker test's usage, shared by kolvane-cli (which hands the command on) and kolvane-cli-full.
+inline constexpr const char* brokerTestUsage =
+    "broker-test PROJECT_DIR [--timeout SECONDS] [--json] [--topic TOPIC] [--send-will]\n"
+    "  Connects to the project's MQTT broker with its saved MQTT and TLS values and reports each stage\n"
+    "  (name, TCP, TLS, CONNACK, a message to a test topic and back) with its time and reason; secrets\n"
+    "  are never printed, nothing is written into the project.\n";
+
 }  // namespace kv::cli

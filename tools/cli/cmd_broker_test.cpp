@@ -166,10 +166,6 @@ int runBrokerTestCommand(const QStringList& args) {
 
 }  // namespace
 
-static Register brokerTest{"broker-test", runBrokerTestCommand,
-                           "broker-test PROJECT_DIR [--timeout SECONDS] [--json] [--topic TOPIC] [--send-will]\n"
-                           "  Connects to the project's MQTT broker with its saved MQTT and TLS values and reports each stage\n"
-                           "  (name, TCP, TLS, CONNACK, a message to a test topic and back) with its time and reason; secrets\n"
-                           "  are never printed, nothing is written into the project.\n"};
+static Register brokerTest{"broker-test", runBrokerTestCommand, brokerTestUsage};
 
 }  // namespace kv::cli

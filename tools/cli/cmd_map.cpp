@@ -9,7 +9,9 @@
 
 #include "cli_commands.h"
 #include "compiler/data_map.h"
+#ifdef KOLVANE_CLI_FULL
 #include "datamap/ui/map_drawing.h"
+#endif
 
 namespace kv::cli {
 
@@ -42,16 +44,22 @@ int runMap(const QStringList& args) {
     printError(QStringLiteral("%1 is not a folder").arg(project));
     return 2;
   }
+#ifndef KOLVANE_CLI_FULL
+  // The picture is drawn with Qt's GUI part, which only kolvane-cli-full loads.
+  if (!svg.isEmpty()) return runInFullCli("map", args);
+#endif
   QString error;
   const std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(project), &error);
   if (!map) {
     printError(error);
     return 1;
   }
+#ifdef KOLVANE_CLI_FULL
   if (!svg.isEmpty() && !writeMapSvg(*map, svg, &error)) {
     printError(error);
     return 1;
   }
+#endif
   if (json)
     write(dataMapJson(*map));
   else if (svg.isEmpty())

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include <QCoreApplication>
+#ifdef KOLVANE_CLI_FULL
 #include <QGuiApplication>
+#endif
 #include <QFile>
 
 #include "cli_commands.h"
@@ -49,15 +51,15 @@ int unknown(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::unique_ptr<QCoreApplication> application;
+#ifdef KOLVANE_CLI_FULL
   // The map draws its picture with the window's painter, which needs the GUI part of Qt; it runs
   // without a screen.
   const bool drawing = argc > 1 && std::strcmp(argv[1], "map") == 0;
   if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  std::unique_ptr<QCoreApplication> application;
-  if (drawing)
-    application = std::make_unique<QGuiApplication>(argc, argv);
-  else
-    application = std::make_unique<QCoreApplication>(argc, argv);
+  if (drawing) application = std::make_unique<QGuiApplication>(argc, argv);
+#endif
+  if (!application) application = std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication& app = *application;
   // Messages come from the built-in English text table.
   kv::Build_Text_Table();
