@@ -98,8 +98,9 @@ int main(int argc, char** argv) {
   if (status != 0) die("kolvane-cli compile failed on the benchmark project:\n" + out);
   const std::string bank1 = std::to_string(QFileInfo(dir + "/bin/bank1.bin").size());
   const std::string bank2 = std::to_string(QFileInfo(dir + "/bin/bank2.bin").size());
-  out = runCaptured({cli, "check", project}, &status);
-  if (status != 0) die("kolvane-cli check failed on the benchmark project:\n" + out);
+  // A project a user would send: no errors and no warnings (--strict fails on either).
+  out = runCaptured({cli, "check", "--strict", project}, &status);
+  if (status != 0) die("kolvane-cli check --strict failed on the benchmark project:\n" + out.substr(0, 2000));
   const std::vector<std::string> compileCmd{cli, "compile", project}, checkCmd{cli, "check", project},
       floorCmd{floor, project, bank1, bank2}, bareCmd{cli}, textsCmd{cli, "texts", "/dev/null"};
   timedOk(floorCmd);

@@ -1,7 +1,9 @@
 #pragma once
 // The full-size project of the compile benchmarks: ParGen.xml with every key and four
 // certificates of about 4 KB, 1024 publications and 1024 subscriptions with templates, 512
-// receive and 512 send frames.
+// receive and 512 send frames. It is a project a user would send: `check` finds nothing to warn
+// about (each publication reads bytes the receive frames fill, the subscriptions write every byte
+// the send frames take, once).
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -85,7 +87,7 @@ inline void makeProject(const QString& dir) {
   for (int i = 0; i < 1024; ++i) {
     const QByteArray n = QByteArray::number(i);
     t += "<row Topic=\"plant/conv01/value/" + n +
-         "\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" + QByteArray::number(i % 1439) +
+         "\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" + QByteArray::number(i % 1023) +
          "\" IPAddress=\"\" FormatHex=\"N\" InputTemplate=\"\" Template=\"{&quot;id&quot;:" + n +
          ",&quot;value&quot;:$VALUE$,&quot;unit&quot;:&quot;rpm&quot;}\" OnChange=\"Y\" OnCMD=\"N\" OnTimer=\"Y\" "
          "Time=\"1000\" Mnemonic=\"Value " + n + "\"/>\n";
@@ -96,7 +98,7 @@ inline void makeProject(const QString& dir) {
     t += "<row Topic=\"plant/conv01/set/" + n +
          "\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"1\" Position=\"" + QByteArray::number(i % 1439) +
          "\" IPAddress=\"\" Port=\"\" EthType=\"\" InputTemplate=\"\" FormatHex=\"N\" Template=\"{&quot;set&quot;:@B" +
-         QByteArray::number(8 * (i % 1000)) + ".8@}\" Mnemonic=\"Set " + n + "\"/>\n";
+         QByteArray::number(8 * i) + ".4@}\" Mnemonic=\"Set " + n + "\"/>\n";
   }
   t += "</MQTT_Subscribe><MQTT_Options><Option_Allow_CR_LF>N</Option_Allow_CR_LF></MQTT_Options></MQTT_Set_Topic>"
        "<!--SW_VERSION = 1.104-->";
