@@ -94,6 +94,7 @@ class Scanner {
     return true;
   }
   void skipSpace() {
+    if (i_ < n_ && p_[i_] == ' ') ++i_;  // one blank is the usual case
     while (i_ < n_ && isSpace(p_[i_])) ++i_;
   }
   // Skips ordinary bytes; stops at the end or at a byte the table marks.
@@ -153,6 +154,11 @@ class Scanner {
   }
   // `= "` (blanks allowed around the equals sign): the opening quote of a value, after it.
   bool equalsAndQuote(char* quote) {
+    if (i_ + 1 < n_ && p_[i_] == '=' && (p_[i_ + 1] == '"' || p_[i_ + 1] == '\'')) {  // the usual a="b"
+      *quote = p_[i_ + 1];
+      i_ += 2;
+      return true;
+    }
     skipSpace();
     if (i_ >= n_ || p_[i_] != '=') return false;
     ++i_;
@@ -165,7 +171,15 @@ class Scanner {
     const size_t b = i_;
     if (i_ >= n_ || !kNameStart[uint8_t(p_[i_])]) return false;
     ++i_;
+    while (i_ + 4 <= n_) {
+      if (!kNameChar[uint8_t(p_[i_])]) goto done;
+      if (!kNameChar[uint8_t(p_[i_ + 1])]) { i_ += 1; goto done; }
+      if (!kNameChar[uint8_t(p_[i_ + 2])]) { i_ += 2; goto done; }
+      if (!kNameChar[uint8_t(p_[i_ + 3])]) { i_ += 3; goto done; }
+      i_ += 4;
+    }
     while (i_ < n_ && kNameChar[uint8_t(p_[i_])]) ++i_;
+  done:
     *out = std::string_view(p_ + b, i_ - b);
     return true;
   }
@@ -282,16 +296,16 @@ class Scanner {
   // Remembers an attribute name of the current start tag; false when it was there already. Few
   // attributes are compared one by one, many through a set, so the test stays linear.
   bool newAttribute(std::string_view attr) {
-    if (attrs_.size() < 16) {
+    if (attrCount_ < kFewAttributes) {
       // A name whose length and ends no earlier name shares cannot repeat one: most are told
       // apart by this mark alone.
       const uint64_t mark = uint64_t(1) << ((attr.size() * 31 + uint8_t(attr.front()) + uint8_t(attr.back()) * 7) & 63);
       if (attrMarks_ & mark) {
-        for (std::string_view a : attrs_)
-          if (a == attr) return false;
+        for (size_t k = 0; k < attrCount_; ++k)
+          if (attrs_[k] == attr) return false;
       }
       attrMarks_ |= mark;
-      attrs_.push_back(attr);
+      attrs_[attrCount_++] = attr;
       return true;
     }
     if (attrSet_.empty()) attrSet_.insert(attrs_.begin(), attrs_.end());
@@ -304,8 +318,8 @@ class Scanner {
       ++i_;
       std::string_view tag;
       if (!name(&tag)) return false;
-      attrs_.clear();
-      attrSet_.clear();
+      attrCount_ = 0;
+      if (!attrSet_.empty()) attrSet_.clear();
       attrMarks_ = 0;
       bool empty = false;
       while (true) {
@@ -348,6 +362,7 @@ class Scanner {
             return false;
           }
         }
+        if (i_ + 1 < n_ && kNameStart[uint8_t(p_[i_ + 1])]) break;  // a start tag, the usual case
         if (starts("</")) {
           i_ += 2;
           std::string_view closing;
@@ -373,7 +388,9 @@ class Scanner {
   const char* p_;
   size_t n_;
   size_t i_ = 0;
-  std::vector<std::string_view> attrs_;
+  static constexpr size_t kFewAttributes = 16;
+  std::array<std::string_view, kFewAttributes> attrs_;
+  size_t attrCount_ = 0;
   uint64_t attrMarks_ = 0;
   std::unordered_set<std::string_view> attrSet_;
 };
