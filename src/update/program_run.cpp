@@ -104,6 +104,15 @@ ProgramOutcome Start_Program(const QString& program, const QStringList& argument
       process->write("ABORT\n");
       process->waitForBytesWritten(100);
     }
+    if (!ended && wait.endNow && wait.endNow()) {
+      process->kill();
+      process->waitForFinished(5000);
+      takeLines(*process, pending, out.output);
+      out.state = ProgramOutcome::State::Ended;
+      out.crashed = true;
+      delete process;
+      return out;
+    }
     if (ended || timer.elapsed() >= wait.limitMs) break;
   }
   if (process->state() != QProcess::NotRunning) {

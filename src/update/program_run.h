@@ -12,7 +12,8 @@ class QProcess;
 namespace kv {
 
 struct ProgramOutcome {
-  enum class State { NotStarted, Finished, TimedOut } state = State::NotStarted;
+  // Ended: the program was ended at once because `endNow` asked for it.
+  enum class State { NotStarted, Finished, TimedOut, Ended } state = State::NotStarted;
   int exitCode = -1;
   bool crashed = false;
   QString error;      // why the program could not be started
@@ -29,6 +30,8 @@ struct ProgramWait {
   // Asked between two looks: once it answers true, the line "ABORT" goes to the program's
   // input (the program decides when to stop; the wait goes on until it ends).
   std::function<bool()> stopRequested;
+  // Asked between two looks: once it answers true, the program is ended at once (killed).
+  std::function<bool()> endNow;
 };
 
 // Starts `program` with `arguments` (`hidden` asks for no window where the system has windows)

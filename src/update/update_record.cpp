@@ -1,5 +1,7 @@
 #include "update/update_record.h"
 
+#include <array>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,11 +13,17 @@
 namespace kv {
 
 quint32 imageCrc32(const QByteArray& data) {
+  static constexpr auto table = [] {
+    std::array<quint32, 256> t{};
+    for (quint32 i = 0; i < 256; ++i) {
+      quint32 c = i;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+      t[i] = c;
+    }
+    return t;
+  }();
   quint32 crc = 0xFFFFFFFFu;
-  for (char c : data) {
-    crc ^= quint8(c);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
+  for (char c : data) crc = table[(crc ^ quint8(c)) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 

@@ -1,8 +1,14 @@
 // kolvane-cli update against simulated converters on their own loopback addresses: one converter,
-// the dry run, the refusals with their exit codes, and a batch where one converter fails and one
-// is silent while the others get exactly their own project's images.
+// the dry run, the refusals with their exit codes, a batch where one converter fails and one
+// is silent while the others get exactly their own project's images, and Ctrl-C in the middle of
+// a transfer.
+#include <algorithm>
+#include <csignal>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "shell/workspace.h"
@@ -239,6 +245,115 @@ TEST_F(CliUpdate, ABatchFileThatCannotBeRunIsRefusedWhole) {
     EXPECT_TRUE(r.out.isEmpty());
   }
 }
+
+#ifndef _WIN32
+// kolvane-cli running on its own, to be interrupted the way a terminal does it.
+class RunningCli {
+ public:
+  RunningCli(const QString& program, const QStringList& args) { p_.start(program, QStringList{QStringLiteral("update")} + args); }
+  ~RunningCli() {
+    if (p_.state() != QProcess::NotRunning) {
+      p_.kill();
+      p_.waitForFinished(5000);
+    }
+  }
+  // Waits until standard error holds every one of `texts`.
+  bool waitForErr(const QStringList& texts, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+      err_ += QString::fromUtf8(p_.readAllStandardError());
+      if (std::all_of(texts.begin(), texts.end(), [this](const QString& x) { return err_.contains(x); })) return true;
+      if (t.elapsed() > ms || p_.state() == QProcess::NotRunning) return false;
+      p_.waitForReadyRead(50);
+    }
+  }
+  void interrupt() { ::kill(pid_t(p_.processId()), SIGINT); }
+  bool running() { return !p_.waitForFinished(0) && p_.state() != QProcess::NotRunning; }
+  CliRun finish(int ms = 30000) {
+    EXPECT_TRUE(p_.waitForFinished(ms));
+    err_ += QString::fromUtf8(p_.readAllStandardError());
+    return {p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1, QString::fromUtf8(p_.readAllStandardOutput()), err_};
+  }
+  const QString& err() const { return err_; }
+
+ private:
+  QProcess p_;
+  QString err_;
+};
+
+// Ctrl-C asks the updater to stop after the command in progress; the converter's state is said and
+// logged, and the exit code is 130. The converters answer slowly, so the transfer is surely under way.
+TEST_F(CliUpdate, CtrlCStopsTheUpdaterAndSaysHowTheConverterIsLeft) {
+  const QString project = makeProject(QStringLiteral("Stopped"));
+  test::SimProcess sim;
+  const QStringList slow = {"--delay-share", "1", "--delay-ms", "15"};
+  ASSERT_TRUE(sim.start(simArgs(QStringLiteral("127.0.0.35")) + slow));
+  RunningCli cli(cli_, {project, "--address", "127.0.0.35", "--all"});
+  ASSERT_TRUE(cli.waitForErr({"operation 1/3 Sim52807.sim: write"})) << cli.err().toStdString();
+  cli.interrupt();
+  const CliRun r = cli.finish();
+  sim.stop();
+  EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Ctrl-C: every update stops after the command in progress"))) << r.err.toStdString();
+  EXPECT_EQ(r.out, QStringLiteral("127.0.0.35: stopped (Ctrl-C), the converter is in-boot-loader: The update was stopped. "
+                                  "The converter is left in its boot loader and its memory may be partly written, so it "
+                                  "does not run its application: run the update again to the end.\n"));
+  const QString log = QString::fromUtf8(bin(project, "update.log"));
+  EXPECT_TRUE(log.contains(QStringLiteral(" 127.0.0.35 --all exit=130 "))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("stopped (Ctrl-C), the converter is in-boot-loader"))) << log.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("/bin/sent/127.0.0.35")));  // nothing verified to keep
+  EXPECT_NE(dump(QStringLiteral("127.0.0.35"), "firmware"), firmware_);
+}
+
+TEST_F(CliUpdate, CtrlCStopsEveryUpdateOfABatchAndBeginsNoMore) {
+  makeProject(QStringLiteral("Fleet"));
+  const QStringList slow = {"--delay-share", "1", "--delay-ms", "15"};
+  test::SimProcess s1, s2;
+  ASSERT_TRUE(s1.start(simArgs(QStringLiteral("127.0.0.36")) + slow));
+  ASSERT_TRUE(s2.start(simArgs(QStringLiteral("127.0.0.37")) + slow));
+  const QString list = ws_.file(QStringLiteral("fleet.txt"));
+  test::writeFile(list, "PROJECTS/Fleet 127.0.0.36\nPROJECTS/Fleet 127.0.0.37 --configuration\nPROJECTS/Fleet 127.0.0.38\n");
+  RunningCli cli(cli_, {"--batch", list, "--jobs", "2"});
+  ASSERT_TRUE(cli.waitForErr({"[127.0.0.36] operation 1/3 Sim52807.sim: write", "[127.0.0.37] operation 1/2 bank1.bin: write"}))
+      << cli.err().toStdString();
+  cli.interrupt();
+  const CliRun r = cli.finish();
+  EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
+  const QStringList rows = r.out.split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(rows.size(), 5) << r.out.toStdString();
+  EXPECT_TRUE(rows[1].contains(QStringLiteral("stopped (Ctrl-C), the converter is in-boot-loader"))) << rows[1].toStdString();
+  EXPECT_TRUE(rows[2].contains(QStringLiteral("stopped (Ctrl-C), the converter is "))) << rows[2].toStdString();
+  EXPECT_TRUE(rows[3].contains(QStringLiteral("not begun (Ctrl-C), the converter is unchanged"))) << rows[3].toStdString();
+  EXPECT_EQ(rows[4], QStringLiteral("0 of 3 succeeded"));
+  const QString log = QString::fromUtf8(bin(ws_.file(QStringLiteral("PROJECTS/Fleet")), "update.log"));
+  EXPECT_EQ(log.count(QStringLiteral("exit=130")), 2) << log.toStdString();
+}
+
+// A converter that no longer answers keeps its command in progress going through every retry; a
+// second Ctrl-C ends the updater at once, and that too is said and logged.
+TEST_F(CliUpdate, ASecondCtrlCEndsTheUpdaterAtOnce) {
+  const QString project = makeProject(QStringLiteral("Hung"));
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start(simArgs(QStringLiteral("127.0.0.39")) + QStringList{"--stop-after", "12"}));
+  RunningCli cli(cli_, {project, "--address", "127.0.0.39", "--all"});
+  ASSERT_TRUE(cli.waitForErr({"operation 1/3 Sim52807.sim: write"})) << cli.err().toStdString();
+  QThread::msleep(400);  // the converter has stopped answering: the updater repeats its request
+  cli.interrupt();
+  QThread::msleep(500);
+  ASSERT_TRUE(cli.running()) << "the updater was expected to wait for its command in progress";
+  QElapsedTimer t;
+  t.start();
+  cli.interrupt();
+  const CliRun r = cli.finish();
+  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Ctrl-C again: the device updaters are ended at once"))) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(QStringLiteral("127.0.0.39: stopped at once (Ctrl-C twice), the converter is in an unknown state")))
+      << r.out.toStdString();
+  EXPECT_TRUE(QString::fromUtf8(bin(project, "update.log")).contains(QStringLiteral("exit=130")));
+}
+#endif
 
 }  // namespace
 }  // namespace kv

@@ -1,9 +1,11 @@
 // The job file's limits: the operations are counted and every image's size checked before any
 // image is read, so a job can never ask the updater for more memory than its images may hold.
+// And the protocol's checksums.
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include "job.h"
+#include "protocol.h"
 #include "support/test_support.h"
 
 using namespace kv;
@@ -80,4 +82,12 @@ TEST(UpdaterJobLimits, RefusedBeforeAnyImageIsRead) {
   QString error;
   EXPECT_FALSE(updater::readJob(dir.file("Ethernet_Update.xml"), &j, &error));
   EXPECT_TRUE(error.contains(QLatin1String("a job holds at most 1048576"))) << error.toStdString();
+}
+
+// The datagram and image checksums are the ones the protocol document names, so that another
+// implementation of either side agrees with ours: the standard check values of "123456789".
+TEST(ProtocolChecksums, AreTheDocumentedOnes) {
+  EXPECT_EQ(kv::proto::crc16("123456789"), 0x29B1);       // CRC-16/CCITT-FALSE
+  EXPECT_EQ(kv::proto::crc32("123456789"), 0xCBF43926u);  // CRC-32 (IEEE 802.3)
+  EXPECT_EQ(kv::proto::crc16(QByteArray()), 0xFFFF);
 }

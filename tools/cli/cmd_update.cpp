@@ -5,21 +5,27 @@
 //   update --batch FILE [--jobs N] [--read-back] [--dry-run]
 // Exit codes: 0 done and verified (or the dry run found everything ready), 1 the update failed,
 // 2 wrong arguments or a project that cannot be sent, 3 the converter is not reachable (or this
-// computer permits no echo request to check it).
+// computer permits no echo request to check it), 130 stopped with Ctrl-C.
+// Ctrl-C asks every running updater to stop after the command in progress (the line ABORT on its
+// input) and waits for how it left the converter; a second Ctrl-C ends the updaters at once, a
+// third ends this program.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -28,7 +34,6 @@
 #endif
 
 #include "cli_commands.h"
-#include "common/atomicfile.h"
 #include "compiler/bank_diff.h"
 #include "compiler/compile_driver.h"
 #include "shell/texts.h"
@@ -43,7 +48,7 @@ namespace kv::cli {
 
 namespace {
 
-constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitUnreachable = 3;
+constexpr int kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitUnreachable = 3, kExitInterrupted = 130;
 
 void out(const QString& line) {
   const QByteArray b = (line + u'\n').toUtf8();
@@ -55,6 +60,67 @@ void err(const QString& line) {
   std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
   std::fflush(stderr);
 }
+
+// --- Ctrl-C ---------------------------------------------------------------------------------
+
+std::atomic<int> interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void writeFromHandler(const char* text, size_t size) {
+#ifdef _WIN32
+  (void)_write(2, text, unsigned(size));
+#else
+  (void)!::write(2, text, size);
+#endif
+}
+
+extern "C" void onInterrupt(int) {
+#ifdef _WIN32
+  std::signal(SIGINT, onInterrupt);  // the Windows run time resets the handler before each call
+#endif
+  const int n = interrupts.fetch_add(1) + 1;
+  if (n == 1) {
+    static const char text[] = "\nCtrl-C: every update stops after the command in progress; Ctrl-C again stops at once\n";
+    writeFromHandler(text, sizeof text - 1);
+  } else if (n == 2) {
+    static const char text[] = "\nCtrl-C again: the device updaters are ended at once\n";
+    writeFromHandler(text, sizeof text - 1);
+  } else {
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+  }
+}
+
+// Takes Ctrl-C for the life of an update command.
+class InterruptGuard {
+ public:
+  InterruptGuard() {
+    interrupts = 0;
+    previous_ = std::signal(SIGINT, onInterrupt);
+  }
+  ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
+
+bool stopAsked() { return interrupts.load() >= 1; }
+bool endAsked() { return interrupts.load() >= 2; }
+
+// How an update stopped with Ctrl-C left the converter, in the words of the update window.
+QString stoppedResult(const QString& left) {
+  const int text = left == QLatin1String("unchanged") ? 5031 : left == QLatin1String("in-boot-loader") ? 5032 : 5033;
+  return QStringLiteral("stopped (Ctrl-C), the converter is %1: %2").arg(left, T(text));
+}
+
+// Where the lines of one update go: standard error, with the address in front in a batch.
+struct Voice {
+  QString prefix;
+  bool terminal = false;
+  void say(const QString& line) const { err(prefix + line); }
+};
 
 bool stderrIsTerminal() {
 #ifdef _WIN32
@@ -72,7 +138,7 @@ const char* optionName(int option) {
 // phase, and the percentage of a long phase in steps of 10 (on a terminal, one line rewritten).
 class ProgressPrinter {
  public:
-  explicit ProgressPrinter(bool terminal) : terminal_(terminal) {}
+  explicit ProgressPrinter(const Voice& voice) : voice_(voice), terminal_(voice.terminal) {}
   ~ProgressPrinter() { finish(); }
   void take(const QStringList& lines) {
     for (const QString& line : lines) {
@@ -95,11 +161,11 @@ class ProgressPrinter {
       if (key != key_) {
         key_ = key;
         step_ = -1;
-        if (percent < 0) err(text);
+        if (percent < 0) voice_.say(text);
       }
       if (percent >= 0 && percent / 10 > step_) {
         step_ = percent / 10;
-        err(text + QStringLiteral(" %1%").arg(step_ * 10));
+        voice_.say(text + QStringLiteral(" %1%").arg(step_ * 10));
       }
     }
   }
@@ -109,11 +175,24 @@ class ProgressPrinter {
   }
 
  private:
+  const Voice& voice_;
   bool terminal_;
   bool open_ = false;
   QString key_;
   int step_ = -1;
 };
+
+// A file of this run's own folder (the images and the job the updater reads): written whole and
+// checked, without the disk synchronisation a kept file gets; the folder goes with the run.
+bool writeRunFile(const QString& path, const QByteArray& data, QString* error) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(data) == data.size() && f.flush()) {
+    f.close();
+    if (f.error() == QFileDevice::NoError) return true;
+  }
+  *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+  return false;
+}
 
 struct Request {
   QString project;
@@ -129,7 +208,10 @@ struct Outcome {
   QString result;  // the result line after "<address>: "
 };
 
-Outcome runUpdate(const Request& r) {
+// The update log is shared by the runs of one project; one run of this program writes it in turns.
+std::mutex logMutex;
+
+Outcome runUpdate(const Request& r, const Voice& voice) {
   const auto fail = [](int code, const QString& text) { return Outcome{code, text}; };
 
   const auto address = parseAddress(r.address);
@@ -173,10 +255,10 @@ Outcome runUpdate(const Request& r) {
                                        image.firmware ? QStringLiteral(" (send the configuration alone with --configuration)") : QString()));
     bytes << f.readAll();
     QString error;
-    if (!writeFileAtomic(image.file, bytes.last(), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
+    if (!writeRunFile(image.file, bytes.last(), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
   }
   const QString jobPath = run.filePath(QStringLiteral("Ethernet_Update.xml"));
-  if (QString error; !writeUpdateJob(in, jobPath, &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
+  if (QString error; !writeRunFile(jobPath, updateJobXml(in), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
 
   QList<SentImage> sending;
   QStringList sizes;
@@ -191,16 +273,21 @@ Outcome runUpdate(const Request& r) {
   const QString options = QString::fromLatin1(optionName(r.option)) + (r.readBack ? QStringLiteral(" --read-back") : QString());
   const auto logged = [&](const Outcome& o) {
     QString error;
+    const std::lock_guard<std::mutex> lock(logMutex);
     if (!r.dryRun && !appendUpdateLog(project, updateLogLine(*address, options, o.exitCode, sending, o.result), &error))
-      err(QStringLiteral("warning: this update is not in the log: ") + error);
+      voice.say(QStringLiteral("warning: this update is not in the log: ") + error);
     return o;
   };
+  const Outcome stoppedBefore{kExitInterrupted, stoppedResult(QStringLiteral("unchanged"))};
+  if (stopAsked()) return logged(stoppedBefore);
 
   // The reachability check of the window.
-  err(QStringLiteral("checking %1").arg(shown));
+  voice.say(QStringLiteral("checking %1").arg(shown));
   std::unique_ptr<EchoClient> client = makeSystemEchoClient();
   PingClock clock = PingClock::system();
+  clock.stopRequested = stopAsked;
   const PingOutcome ping = sendPing(*client, shown, clock);
+  if (ping.failure == PingOutcome::Failure::Stopped || stopAsked()) return logged(stoppedBefore);
   if (!ping.reachable) {
     if (ping.failure == PingOutcome::Failure::NotPermitted)
       return logged(fail(kExitUnreachable,
@@ -217,12 +304,12 @@ Outcome runUpdate(const Request& r) {
     for (const SentImage& image : sending) next.push_back({image.name, image.bytes});
     const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(project, *address), next);
     if (!changes) {
-      err(QStringLiteral("first update of %1 from this project: no images sent earlier to compare with").arg(shown));
+      voice.say(QStringLiteral("first update of %1 from this project: no images sent earlier to compare with").arg(shown));
     } else if (changes->isEmpty()) {
-      err(QStringLiteral("the images are the same as the ones last sent to %1").arg(shown));
+      voice.say(QStringLiteral("the images are the same as the ones last sent to %1").arg(shown));
     } else {
-      err(QStringLiteral("what changes on %1 against the images last sent to it:").arg(shown));
-      for (const QString& line : *changes) err(QStringLiteral("  ") + line);
+      voice.say(QStringLiteral("what changes on %1 against the images last sent to it:").arg(shown));
+      for (const QString& line : *changes) voice.say(QStringLiteral("  ") + line);
     }
   }
 
@@ -230,18 +317,23 @@ Outcome runUpdate(const Request& r) {
 
   const QString program = updaterProgramPath(workspace);
   if (!QFileInfo(program).isFile()) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(5040).arg(program)));
-  ProgressPrinter progress(stderrIsTerminal());
+  if (stopAsked()) return logged(stoppedBefore);
+  ProgressPrinter progress(voice);
   ProgramWait wait;
   wait.environment = {QStringLiteral("KOLVANE_UPDATER_FOR_CONFIGURATOR=1")};
   wait.tick = [&progress](qint64, const QStringList& lines) { progress.take(lines); };
+  wait.stopRequested = stopAsked;
+  wait.endNow = endAsked;
   const ProgramOutcome ran = Start_Program(program, {QStringLiteral("--job"), jobPath}, true, wait);
   progress.finish();
 
   const QStringList lines = ran.output.split(u'\n');
   for (const QString& line : lines)
     if (line.trimmed().startsWith(QLatin1String("@ABORTED ")))
-      return logged(fail(kExitFailed, QStringLiteral("failed: stopped, the converter is %1: %2")
-                                          .arg(line.trimmed().section(u' ', 1, 1), updaterFailure(ran.output))));
+      return logged(fail(kExitInterrupted, stoppedResult(line.trimmed().section(u' ', 1, 1))));
+  if (ran.state == ProgramOutcome::State::Ended)
+    return logged(fail(kExitInterrupted, QStringLiteral("stopped at once (Ctrl-C twice), the converter is in an unknown state: "
+                                                   "the device updater was ended in the middle of its work; run the update again")));
   if (ran.state == ProgramOutcome::State::NotStarted)
     return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(1042).arg(program, ran.error)));
   if (ran.state == ProgramOutcome::State::TimedOut)
@@ -261,7 +353,7 @@ Outcome runUpdate(const Request& r) {
                                                     line.section(u' ', 3, 3) == QLatin1String("1") ? QStringLiteral(" read back") : QString());
   }
   if (QString error; !keepSentImages(project, *address, sending, &error))
-    err(QStringLiteral("warning: the images sent are not kept for the next comparison: ") + error);
+    voice.say(QStringLiteral("warning: the images sent are not kept for the next comparison: ") + error);
   return logged({kExitDone, QStringLiteral("done, verified: ") + written.join(QStringLiteral(", "))});
 }
 
@@ -350,59 +442,34 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
     }
   }
 
-  QEventLoop loop;
-  int running = 0;
-  const QString self = QCoreApplication::applicationFilePath();
-  std::function<void()> startMore = [&] {
-    for (BatchLine& l : lines) {
-      if (running >= jobs) break;
+  // At most `jobs` updates at once, each on a thread of this program with its own folder, job
+  // file and updater process; the lines of each carry its address.
+  std::atomic<int> next{0};
+  BatchLine* const line = lines.data();  // detached here, never by the threads
+  const int count = int(lines.size());
+  const auto work = [&] {
+    for (int i; (i = next.fetch_add(1)) < count;) {
+      BatchLine& l = line[i];
       if (l.started) continue;
       l.started = true;
-      ++running;
-      auto* p = new QProcess(&loop);
-      auto* timer = new QElapsedTimer;
-      timer->start();
-      QStringList args = {QStringLiteral("update"), l.request.project, QStringLiteral("--address"), l.request.address,
-                          QLatin1String(optionName(l.request.option)), QStringLiteral("--no-compile")};
-      if (l.request.readBack) args << QStringLiteral("--read-back");
-      if (l.request.dryRun) args << QStringLiteral("--dry-run");
-      const QString tag = QStringLiteral("[%1] ").arg(l.request.address);
-      auto pendingErr = std::make_shared<QByteArray>();
-      QObject::connect(p, &QProcess::readyReadStandardError, p, [p, tag, pendingErr] {
-        *pendingErr += p->readAllStandardError();
-        for (qsizetype nl; (nl = pendingErr->indexOf('\n')) >= 0;) {
-          err(tag + QString::fromUtf8(pendingErr->left(nl)).trimmed());
-          pendingErr->remove(0, nl + 1);
-        }
-      });
-      BatchLine* line = &l;
-      QObject::connect(p, &QProcess::finished, p, [&, p, line, timer](int code, QProcess::ExitStatus status) {
-        line->ms = timer->elapsed();
-        delete timer;
-        const QString result = QString::fromUtf8(p->readAllStandardOutput()).trimmed().section(u'\n', -1);
-        const QString prefix = line->request.address + QStringLiteral(": ");
-        line->outcome.exitCode = status == QProcess::CrashExit ? kExitFailed : code;
-        line->outcome.result = result.startsWith(prefix) ? result.mid(prefix.size()) : result;
-        if (line->outcome.result.isEmpty()) line->outcome.result = QStringLiteral("failed: exit code %1").arg(code);
-        p->deleteLater();
-        --running;
-        startMore();
-        if (running == 0) loop.quit();
-      });
-      QObject::connect(p, &QProcess::errorOccurred, p, [&, p, line, timer](QProcess::ProcessError e) {
-        if (e != QProcess::FailedToStart) return;
-        line->outcome = {kExitFailed, QStringLiteral("failed: %1").arg(p->errorString())};
-        delete timer;
-        p->deleteLater();
-        --running;
-        startMore();
-        if (running == 0) loop.quit();
-      });
-      p->start(self, args);
+      if (stopAsked()) {
+        l.outcome = {kExitInterrupted, QStringLiteral("not begun (Ctrl-C), the converter is unchanged")};
+        continue;
+      }
+      QElapsedTimer timer;
+      timer.start();
+      Request r = l.request;
+      r.compile = false;
+      l.outcome = runUpdate(r, Voice{QStringLiteral("[%1] ").arg(r.address), false});
+      l.ms = timer.elapsed();
     }
   };
-  startMore();
-  if (running > 0) loop.exec();
+  std::vector<std::unique_ptr<QThread>> threads;
+  for (int t = 0; t < std::min(jobs, count); ++t) {
+    threads.emplace_back(QThread::create(work));
+    threads.back()->start();
+  }
+  for (auto& t : threads) t->wait();
 
   // The summary: one row per converter.
   int wAddress = 7, wProject = 7;
@@ -419,6 +486,7 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
             .arg(QStringLiteral("%1 s").arg(double(l.ms) / 1000.0, 0, 'f', 1), 7).arg(l.outcome.result));
   }
   out(QStringLiteral("%1 of %2 succeeded").arg(succeeded).arg(lines.size()));
+  if (stopAsked()) return kExitInterrupted;
   return succeeded == lines.size() ? kExitDone : kExitFailed;
 }
 
@@ -452,15 +520,17 @@ int runUpdateCommand(const QStringList& args) {
     bool ok = false;
     const int n = cli.value(jobs).toInt(&ok);
     if (!ok || n < 1 || n > 64) return printError(QStringLiteral("--jobs takes a number from 1 to 64")), kExitUsage;
+    const InterruptGuard interruptible;
     return runBatch(cli.value(batch), n, r);
   }
   if (cli.isSet(jobs)) return printError(QStringLiteral("--jobs goes with --batch")), kExitUsage;
   if (positional.size() != 1) return printError(QStringLiteral("update takes one project folder (or --batch FILE)")), kExitUsage;
   if (r.address.isEmpty()) return printError(QStringLiteral("update needs --address A.B.C.D")), kExitUsage;
   r.project = positional[0];
-  const Outcome o = runUpdate(r);
+  const InterruptGuard interruptible;
+  const Outcome o = runUpdate(r, Voice{QString(), stderrIsTerminal()});
   out(QStringLiteral("%1: %2").arg(r.address, o.result));
-  return o.exitCode;
+  return stopAsked() ? kExitInterrupted : o.exitCode;
 }
 
 }  // namespace
@@ -483,7 +553,10 @@ static Register update{
     "                 --jobs N (default 4) at once, then a table of address, project, time and result\n"
     "  After a verified update the images sent are kept in PROJECT_DIR/bin/sent/ADDRESS/ and every update\n"
     "  is appended to PROJECT_DIR/bin/update.log.\n"
+    "  Ctrl-C stops every update after the command in progress and says how each converter is left;\n"
+    "  Ctrl-C again ends the updaters at once.\n"
     "  Exit: 0 done and verified (a batch: every line), 1 failed, 2 wrong arguments or a project that\n"
-    "  cannot be sent, 3 the converter is not reachable or this computer permits no echo request.\n"};
+    "  cannot be sent, 3 the converter is not reachable or this computer permits no echo request,\n"
+    "  130 stopped with Ctrl-C.\n"};
 
 }  // namespace kv::cli

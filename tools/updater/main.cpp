@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <QApplication>
@@ -110,7 +111,13 @@ int main(int argc, char** argv) {
   // or ends): the job still runs to its end.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  QApplication app(argc, argv);
+  // Started by the configurator or the command line, which show the progress themselves from our
+  // "@" lines and may ask for a stop with a line "ABORT" on our input: then no window of our own,
+  // and no window system to start either.
+  const bool forConfigurator = qEnvironmentVariableIsSet("KOLVANE_UPDATER_FOR_CONFIGURATOR");
+  std::unique_ptr<QCoreApplication> application(forConfigurator ? new QCoreApplication(argc, argv)
+                                                                : new QApplication(argc, argv));
+  QCoreApplication& app = *application;
   QCommandLineParser cli;
   cli.setApplicationDescription(QStringLiteral("Transfers the images of a job file to the converter."));
   cli.addHelpOption();
@@ -130,23 +137,26 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Started by the configurator, which shows the progress itself from our "@" lines and may
-  // ask for a stop with a line "ABORT" on our input: then no window of our own.
-  const bool forConfigurator = qEnvironmentVariableIsSet("KOLVANE_UPDATER_FOR_CONFIGURATOR");
   static std::atomic<bool> abortAsked{false};
   if (forConfigurator) {
+    // Ctrl-C in the terminal that started the configurator or the command line reaches us too;
+    // they decide: they send ABORT, and end us when they must.
+    std::signal(SIGINT, SIG_IGN);
     std::thread([] {
       char line[64];
       while (std::fgets(line, sizeof line, stdin))
         if (std::strncmp(line, "ABORT", 5) == 0) abortAsked = true;
     }).detach();
   }
-  ProgressWindow window(job.title);
-  if (!forConfigurator) window.show();
-  kv::updater::Session session(job, {}, [&window, &job](const kv::updater::Progress& p) {
+  std::unique_ptr<ProgressWindow> window;
+  if (!forConfigurator) {
+    window = std::make_unique<ProgressWindow>(job.title);
+    window->show();
+  }
+  kv::updater::Session session(job, {}, [w = window.get(), &job](const kv::updater::Progress& p) {
     printLine(p.text);
     printLine(progressLine(p, job));
-    QMetaObject::invokeMethod(&window, [&window, p] { window.showProgress(p); }, Qt::QueuedConnection);
+    if (w) QMetaObject::invokeMethod(w, [w, p] { w->showProgress(p); }, Qt::QueuedConnection);
   });
   session.setAbortFlag(&abortAsked);
   bool ok = false;

@@ -18,11 +18,17 @@ quint16 getU16(const QByteArray& b, int at) {
 quint32 getU32(const QByteArray& b, int at) { return quint32(getU16(b, at)) << 16 | getU16(b, at + 2); }
 
 quint16 crc16(const QByteArray& data) {
+  static constexpr auto table = [] {
+    std::array<quint16, 256> t{};
+    for (quint32 i = 0; i < 256; ++i) {
+      quint16 c = quint16(i << 8);
+      for (int k = 0; k < 8; ++k) c = (c & 0x8000) ? quint16((c << 1) ^ 0x1021) : quint16(c << 1);
+      t[i] = c;
+    }
+    return t;
+  }();
   quint16 crc = 0xFFFF;
-  for (char c : data) {
-    crc ^= quint16(quint8(c)) << 8;
-    for (int i = 0; i < 8; ++i) crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-  }
+  for (char c : data) crc = quint16((crc << 8) ^ table[((crc >> 8) ^ quint8(c)) & 0xFF]);
   return crc;
 }
 

@@ -315,6 +315,7 @@ void TFBoot::runUpdater() {
     case ProgramOutcome::State::TimedOut:
       messages().warning(T(1045).arg(updaterLimitMs / 1000));
       break;
+    case ProgramOutcome::State::Ended:  // the window never asks for it
     case ProgramOutcome::State::Finished:
       if (lastRun.crashed) {
         messages().error(T(1047));
