@@ -136,6 +136,11 @@ EOF
   before=$(windows); click "$MAIN" 165 350; UPD=$(new_window "$before")
   shot "$UPD" 10-update-device
   before=$(windows); click "$UPD" -220 -20
+  # First what the update changes (on a first update: nothing to compare with); Yes goes on.
+  QUESTION=$(new_window "$before")
+  shot "$QUESTION" 10b-update-question
+  xdotool key shift+Tab space
+  gone "$QUESTION"
   PROG=$(new_window "$before")
   sleep 1.5
   shot "$PROG" 11-update-progress

@@ -29,7 +29,7 @@ Sides decode(const QByteArray& bank1, const std::optional<QByteArray>& bank2) {
 }
 
 void diffFields(const QString& label, const QList<DecodedField>& openA, const QList<DecodedField>& maskedA,
-                const QList<DecodedField>& openB, const QList<DecodedField>& maskedB, QStringList* out) {
+                const QList<DecodedField>& openB, const QList<DecodedField>& maskedB, const DiffWords& w, QStringList* out) {
   auto find = [](const QList<DecodedField>& list, const QString& name) -> const DecodedField* {
     for (const DecodedField& f : list)
       if (f.name == name) return &f;
@@ -46,11 +46,11 @@ void diffFields(const QString& label, const QList<DecodedField>& openA, const QL
     const DecodedField *ma = find(maskedA, name), *mb = find(maskedB, name);
     if (oa && ob && oa->text == ob->text) continue;
     if (!oa || !ob) {
-      *out << QStringLiteral("%1 %2: %3").arg(label, name, oa ? QStringLiteral("only before") : QStringLiteral("only after"));
+      *out << QStringLiteral("%1 %2: %3").arg(label, name, oa ? w.onlyBefore : w.onlyAfter);
       continue;
     }
     const QString before = ma ? oneLine(ma->text) : QString(), after = mb ? oneLine(mb->text) : QString();
-    if (before == after) *out << QStringLiteral("%1 %2: changed (secret, not shown)").arg(label, name);
+    if (before == after) *out << QStringLiteral("%1 %2: %3").arg(label, name, w.secretChanged);
     else *out << QStringLiteral("%1 %2: %3 -> %4").arg(label, name, before, after);
   }
 }
@@ -62,18 +62,18 @@ QString recordText(const DecodedRecord& rec) {
 }
 
 void diffRecords(const QString& label, const QList<DecodedRecord>& openA, const QList<DecodedRecord>& maskedA,
-                 const QList<DecodedRecord>& openB, const QList<DecodedRecord>& maskedB, QStringList* out) {
+                 const QList<DecodedRecord>& openB, const QList<DecodedRecord>& maskedB, const DiffWords& w, QStringList* out) {
   const qsizetype n = std::max(openA.size(), openB.size());
   for (qsizetype i = 0; i < n; ++i) {
     const QString row = QStringLiteral("%1 #%2").arg(label).arg(i + 1);
     if (i >= openB.size()) {
-      *out << QStringLiteral("%1 removed: %2").arg(row, recordText(maskedA.value(i)));
+      *out << w.removed.arg(row, recordText(maskedA.value(i)));
     } else if (i >= openA.size()) {
-      *out << QStringLiteral("%1 added: %2").arg(row, recordText(maskedB.value(i)));
+      *out << w.added.arg(row, recordText(maskedB.value(i)));
     } else if (recordText(openA[i]) != recordText(openB[i])) {
       const QString before = recordText(maskedA.value(i)), after = recordText(maskedB.value(i));
       if (before == after) {
-        *out << QStringLiteral("%1: changed (secret, not shown)").arg(row);
+        *out << QStringLiteral("%1: %2").arg(row, w.secretChanged);
         continue;
       }
       // Only the fields that differ, then the whole row for orientation.
@@ -82,14 +82,14 @@ void diffRecords(const QString& label, const QList<DecodedRecord>& openA, const 
         if (openA[i][f].text != openB[i][f].text)
           changed << QStringLiteral("%1 %2 -> %3").arg(openA[i][f].name, oneLine(maskedA.value(i).value(f).text),
                                                         oneLine(maskedB.value(i).value(f).text));
-      *out << QStringLiteral("%1: %2").arg(row, changed.isEmpty() ? QStringLiteral("changed") : changed.join(QStringLiteral(", ")));
+      *out << QStringLiteral("%1: %2").arg(row, changed.isEmpty() ? w.changed : changed.join(QStringLiteral(", ")));
     }
   }
 }
 
 }  // namespace
 
-QStringList differingRanges(const QByteArray& a, const QByteArray& b, quint32 base, int limit) {
+QStringList differingRanges(const QByteArray& a, const QByteArray& b, quint32 base, int limit, const DiffWords& w) {
   QList<std::pair<qsizetype, qsizetype>> ranges;  // [first, last]
   const qsizetype common = std::min(a.size(), b.size());
   for (qsizetype i = 0; i < common; ++i) {
@@ -100,7 +100,7 @@ QStringList differingRanges(const QByteArray& a, const QByteArray& b, quint32 ba
   QStringList out;
   for (qsizetype r = 0; r < ranges.size(); ++r) {
     if (r == limit) {
-      out << QStringLiteral("and %1 more").arg(ranges.size() - limit);
+      out << w.more.arg(ranges.size() - limit);
       break;
     }
     out << QStringLiteral("%1..%2").arg(hexAddress(base + quint32(ranges[r].first)), hexAddress(base + quint32(ranges[r].second)));
@@ -108,46 +108,49 @@ QStringList differingRanges(const QByteArray& a, const QByteArray& b, quint32 ba
   return out;
 }
 
-QStringList diffImages(const ImageSet& from, const ImageSet& to) {
+QStringList diffImages(const ImageSet& from, const ImageSet& to, const DiffWords& w) {
+  const auto only = [&w](const QString& what, bool before) { return QStringLiteral("%1: %2").arg(what, before ? w.onlyBefore : w.onlyAfter); };
+  const auto size = [&w](const QString& what, qsizetype a, qsizetype b) { return w.size.arg(what).arg(a).arg(b); };
   QStringList out;
   if (from.bank1 && to.bank1) {
     const Sides a = decode(*from.bank1, from.bank2 && to.bank2 ? from.bank2 : std::nullopt);
     const Sides b = decode(*to.bank1, from.bank2 && to.bank2 ? to.bank2 : std::nullopt);
-    diffFields(QStringLiteral("parameter"), a.open.parameters, a.masked.parameters, b.open.parameters, b.masked.parameters, &out);
+    diffFields(w.parameter, a.open.parameters, a.masked.parameters, b.open.parameters, b.masked.parameters, w, &out);
     if (a.open.bank1Size != b.open.bank1Size)
-      out << QStringLiteral("bank1.bin size: %1 -> %2 bytes").arg(a.open.bank1Size).arg(b.open.bank1Size);
+      out << size(QStringLiteral("bank1.bin"), a.open.bank1Size, b.open.bank1Size);
     if (from.bank2 && to.bank2) {
-      diffRecords(QStringLiteral("receive frame"), a.open.receiveFrames, a.masked.receiveFrames, b.open.receiveFrames, b.masked.receiveFrames, &out);
-      diffRecords(QStringLiteral("send frame"), a.open.sendFrames, a.masked.sendFrames, b.open.sendFrames, b.masked.sendFrames, &out);
-      diffFields(QStringLiteral("MQTT"), a.open.mqttHeader, a.masked.mqttHeader, b.open.mqttHeader, b.masked.mqttHeader, &out);
-      diffRecords(QStringLiteral("subscription"), a.open.subscriptions, a.masked.subscriptions, b.open.subscriptions, b.masked.subscriptions, &out);
-      diffRecords(QStringLiteral("publication"), a.open.publications, a.masked.publications, b.open.publications, b.masked.publications, &out);
+      diffRecords(w.receiveFrame, a.open.receiveFrames, a.masked.receiveFrames, b.open.receiveFrames, b.masked.receiveFrames, w, &out);
+      diffRecords(w.sendFrame, a.open.sendFrames, a.masked.sendFrames, b.open.sendFrames, b.masked.sendFrames, w, &out);
+      diffFields(QStringLiteral("MQTT"), a.open.mqttHeader, a.masked.mqttHeader, b.open.mqttHeader, b.masked.mqttHeader, w, &out);
+      diffRecords(w.subscription, a.open.subscriptions, a.masked.subscriptions, b.open.subscriptions, b.masked.subscriptions, w, &out);
+      diffRecords(w.publication, a.open.publications, a.masked.publications, b.open.publications, b.masked.publications, w, &out);
       if (a.open.bank2Size != b.open.bank2Size)
-        out << QStringLiteral("bank2.bin size: %1 -> %2 bytes").arg(a.open.bank2Size).arg(b.open.bank2Size);
+        out << size(QStringLiteral("bank2.bin"), a.open.bank2Size, b.open.bank2Size);
     }
     // Bytes that differ where no decoded field does (padding, a checksum): named by range.
     if (out.isEmpty() && *from.bank1 != *to.bank1)
-      out << QStringLiteral("bank1.bin bytes %1 differ").arg(differingRanges(*from.bank1, *to.bank1, 0x07000).join(QStringLiteral(", ")));
+      out << w.bytesDiffer.arg(QStringLiteral("bank1.bin"), differingRanges(*from.bank1, *to.bank1, 0x07000, 20, w).join(QStringLiteral(", ")));
     if (out.isEmpty() && from.bank2 && to.bank2 && *from.bank2 != *to.bank2)
-      out << QStringLiteral("bank2.bin bytes %1 differ").arg(differingRanges(*from.bank2, *to.bank2, 0x80000).join(QStringLiteral(", ")));
+      out << w.bytesDiffer.arg(QStringLiteral("bank2.bin"), differingRanges(*from.bank2, *to.bank2, 0x80000, 20, w).join(QStringLiteral(", ")));
   } else if (from.bank1 || to.bank1) {
-    out << QStringLiteral("configuration: only %1").arg(from.bank1 ? QStringLiteral("before") : QStringLiteral("after"));
+    out << only(w.configuration, bool(from.bank1));
   }
   if (bool(from.bank2) != bool(to.bank2) && from.bank1 && to.bank1)
-    out << QStringLiteral("bank2.bin: only %1").arg(from.bank2 ? QStringLiteral("before") : QStringLiteral("after"));
+    out << only(QStringLiteral("bank2.bin"), bool(from.bank2));
 
   if (from.firmware && to.firmware) {
     if (from.firmware->size() != to.firmware->size())
-      out << QStringLiteral("firmware size: %1 -> %2 bytes").arg(from.firmware->size()).arg(to.firmware->size());
-    const QStringList ranges = differingRanges(*from.firmware, *to.firmware, to.firmwareAddress);
-    if (!ranges.isEmpty()) out << QStringLiteral("firmware bytes %1 differ").arg(ranges.join(QStringLiteral(", ")));
+      out << size(w.firmware, from.firmware->size(), to.firmware->size());
+    const QStringList ranges = differingRanges(*from.firmware, *to.firmware, to.firmwareAddress, 20, w);
+    if (!ranges.isEmpty()) out << w.bytesDiffer.arg(w.firmware, ranges.join(QStringLiteral(", ")));
   } else if (from.firmware || to.firmware) {
-    out << QStringLiteral("firmware: only %1").arg(from.firmware ? QStringLiteral("before") : QStringLiteral("after"));
+    out << only(w.firmware, bool(from.firmware));
   }
   return out;
 }
 
-std::optional<QStringList> diffAgainstFolder(const QString& folder, const QList<std::pair<QString, QByteArray>>& images) {
+std::optional<QStringList> diffAgainstFolder(const QString& folder, const QList<std::pair<QString, QByteArray>>& images,
+                                             const DiffWords& words) {
   const auto put = [](ImageSet& set, const QString& name, const QByteArray& bytes) {
     if (name == QLatin1String("bank1.bin")) set.bank1 = bytes;
     else if (name == QLatin1String("bank2.bin")) set.bank2 = bytes;
@@ -164,7 +167,7 @@ std::optional<QStringList> diffAgainstFolder(const QString& folder, const QList<
     }
   }
   if (!earlier) return std::nullopt;
-  return diffImages(last, next);
+  return diffImages(last, next, words);
 }
 
 }  // namespace kv

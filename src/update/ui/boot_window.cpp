@@ -360,15 +360,34 @@ bool TFBoot::confirmChanges() {
   const QString shown = formatAddress(*address);
   QList<std::pair<QString, QByteArray>> images;
   for (const SentImage& image : jobImages(job_)) images.push_back({image.name, image.bytes});
-  const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(job_.projectFolder, *address), images);
+  DiffWords words;  // in the user's language
+  words.parameter = T(1400);
+  words.receiveFrame = T(1401);
+  words.sendFrame = T(1402);
+  words.subscription = T(1403);
+  words.publication = T(1404);
+  words.configuration = T(1405);
+  words.firmware = T(1406);
+  words.onlyBefore = T(1407);
+  words.onlyAfter = T(1408);
+  words.secretChanged = T(1409);
+  words.removed = T(1410);
+  words.added = T(1411);
+  words.changed = T(1412);
+  words.more = T(1413);
+  words.size = T(1414);
+  words.bytesDiffer = T(1415);
+  const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(job_.projectFolder, *address), images, words);
   QString text;
   if (!changes) {
     text = T(5090).arg(shown);
   } else if (changes->isEmpty()) {
     text = T(5091).arg(shown);
   } else {
+    // One change a line; a long one wraps in the box, so each begins with a bullet.
     constexpr int kShown = 20;
-    QStringList lines = changes->mid(0, kShown);
+    QStringList lines;
+    for (const QString& change : changes->mid(0, kShown)) lines << QStringLiteral("\u2022 ") + change;
     if (changes->size() > kShown) lines << T(5094).arg(changes->size() - kShown);
     text = T(5092).arg(shown) + QStringLiteral("\n\n") + lines.join(u'\n');
   }

@@ -351,8 +351,13 @@ TEST_F(BootWindow, ShowsWhatChangesBeforeTheTransfer) {
   // One change, and the user stops: nothing is sent, kept or logged.
   compileWithBaudRate("2");
   const QByteArray kept = test::readFile(sent + QStringLiteral("bank1.bin"));
-  EXPECT_EQ(update(false), T(5092).arg(QStringLiteral("127.0.0.8")) + QStringLiteral("\n\nparameter Baud_Rate: 62500 -> 50000\nparameter Baud_Rate_2: 62500 -> 50000\n\n") + T(5093));
+  EXPECT_EQ(update(false), T(5092).arg(QStringLiteral("127.0.0.8")) + QStringLiteral("\n\n\u2022 parameter Baud_Rate: 62500 -> 50000\n\u2022 parameter Baud_Rate_2: 62500 -> 50000\n\n") + T(5093));
   EXPECT_EQ(box_.messages.shown.size(), 1);
+  // The words of the list are the user's language.
+  const QString word = T(1400);
+  textTable().set(1400, QStringLiteral("parametro"));
+  EXPECT_TRUE(update(false).contains(QStringLiteral("\n\u2022 parametro Baud_Rate: 62500 -> 50000\n")));
+  textTable().set(1400, word);
   EXPECT_FALSE(QFile::exists(marker));
   EXPECT_EQ(test::readFile(sent + QStringLiteral("bank1.bin")), kept);
   EXPECT_EQ(log().size(), 1);
