@@ -20,7 +20,7 @@
 
 #include "datamap/ui/map_window.h"
 #include "project_maker.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "spawn.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include <cstdio>
 
 #include "common/messages.h"
-#include "shell/language.h"
-#include "shell/texts.h"
-#include "shell/ui/application.h"
-#include "shell/ui/main_window.h"
+#include "text/language.h"
+#include "text/texts.h"
+#include "app/configurator_windows.h"
+#include "app/main_window.h"
 #include "shell/ui/options_window.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "params/param_checks.h"
 #include "params/param_set.h"
 #include "params/ui/pargen_window.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 
 namespace {
 

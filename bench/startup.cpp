@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "first_paint.h"
-#include "shell/ui/application.h"
-#include "shell/ui/main_window.h"
-#include "shell/workspace.h"
+#include "app/configurator_windows.h"
+#include "app/main_window.h"
+#include "project/workspace.h"
 #include "spawn.h"
 
 using namespace kv::bench;

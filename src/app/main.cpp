@@ -3,9 +3,9 @@
 #include <QApplication>
 
 #include "common/ui/qt_messages.h"
-#include "shell/ui/application.h"
-#include "shell/ui/main_window.h"
-#include "shell/workspace.h"
+#include "app/configurator_windows.h"
+#include "app/main_window.h"
+#include "project/workspace.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -1,6 +1,6 @@
 #include "broker/broker_report.h"
 
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

@@ -7,7 +7,7 @@
 #include "common/path_guard.h"
 #include "common/xml.h"
 #include "compiler/compile_text.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 
 #include "compiler/compiler.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "tables/frame_tables.h"
 
 namespace kv {

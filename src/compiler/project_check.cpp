@@ -9,7 +9,7 @@
 #include "compiler/compiler.h"
 #include "params/param_checks.h"
 #include "params/param_set.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "tables/frame_tables.h"
 #include "tables/topic_table.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/intreader.h"
 #include "common/xml.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

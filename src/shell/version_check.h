@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/build_info.h"
+#include "text/build_info.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

@@ -8,7 +8,7 @@
 #include "common/check_failure.h"
 #include "common/intreader.h"
 #include "common/xml.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "tables/table.h"
 
 namespace kv {

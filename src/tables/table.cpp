@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/messages.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

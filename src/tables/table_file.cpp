@@ -8,7 +8,7 @@
 
 #include "common/path_guard.h"
 #include "common/xml.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

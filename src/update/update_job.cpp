@@ -4,7 +4,7 @@
 
 #include "common/atomicfile.h"
 #include "common/xml.h"
-#include "shell/build_info.h"
+#include "text/build_info.h"
 #include "update/ip_address.h"
 
 namespace kv {

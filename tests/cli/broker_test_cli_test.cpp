@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "params/param_set.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "support/mosquitto_broker.h"
 #include "support/test_support.h"
 

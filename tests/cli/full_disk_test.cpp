@@ -13,7 +13,7 @@
 #include "compiler/compile_driver.h"
 #include "compiler/compiler.h"
 #include "params/param_set.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 #include "tables/frame_tables.h"
 #include "tables/topic_table.h"

@@ -10,7 +10,7 @@
 #include "common/path_guard.h"
 #include "compiler/compile_driver.h"
 #include "params/param_set.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 #include "tables/frame_tables.h"
 #include "tables/topic_table.h"

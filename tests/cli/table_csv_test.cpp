@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "support/test_support.h"
 
 using namespace kv;

@@ -5,7 +5,7 @@
 
 #include "compiler/data_map.h"
 #include "project_fixture.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 using namespace kv;
 using namespace kv::test;

@@ -4,7 +4,7 @@
 #include "compiler/project_check.h"
 #include "params/param_set.h"
 #include "project_fixture.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 namespace {

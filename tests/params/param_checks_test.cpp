@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 
 using namespace kv;
 

@@ -2,9 +2,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "shell/language.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/language.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

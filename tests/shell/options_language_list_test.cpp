@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "shell/language_list.h"
+#include "text/language_list.h"
 #include "support/test_support.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "support/test_support.h"
 
 namespace kv {

@@ -2,7 +2,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

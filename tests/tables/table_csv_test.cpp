@@ -1,7 +1,7 @@
 // Tables as CSV: the round trip and what an unreadable CSV file is told.
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "tables/frame_tables.h"
 #include "tables/table_csv.h"
 #include "tables/topic_table.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "tables/table.h"
 
 namespace kv::test {

@@ -11,7 +11,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "sim_process.h"
 #include "update/echo_client.h"
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "compiler/compile_driver.h"
-#include "shell/texts.h"
-#include "shell/ui/application.h"
-#include "shell/ui/main_window.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "app/configurator_windows.h"
+#include "app/main_window.h"
+#include "project/workspace.h"
 #include "sim_process.h"
 #include "update/echo_client.h"
 #include "update/ui/boot_window.h"

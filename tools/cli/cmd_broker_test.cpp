@@ -18,8 +18,8 @@
 #include "broker/broker_test_job.h"
 #include "cli_commands.h"
 #include "params/param_set.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 
 namespace kv::cli {
 

@@ -9,7 +9,7 @@
 
 #include "cli_commands.h"
 #include "compiler/project_check.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv::cli {
 

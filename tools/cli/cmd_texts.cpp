@@ -4,7 +4,7 @@
 
 #include "cli_commands.h"
 #include "common/atomicfile.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv::cli {
 

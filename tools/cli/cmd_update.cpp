@@ -36,7 +36,7 @@
 #include "cli_commands.h"
 #include "compiler/bank_diff.h"
 #include "compiler/compile_driver.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "update/echo_client.h"
 #include "update/ip_address.h"
 #include "update/program_run.h"

@@ -14,7 +14,7 @@
 #include <QFile>
 
 #include "cli_commands.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "shell/version_check.h"
 
 namespace {

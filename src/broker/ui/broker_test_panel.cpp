@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "broker/broker_report.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "common/ui/look.h"
-#include "shell/build_info.h"
+#include "text/build_info.h"
 
 namespace kv {
 

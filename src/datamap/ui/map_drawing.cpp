@@ -10,7 +10,7 @@
 
 #include "common/atomicfile.h"
 #include "common/ui/look.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

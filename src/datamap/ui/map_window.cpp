@@ -16,7 +16,7 @@
 
 #include "common/ui/look.h"
 #include "project/project_files.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

@@ -26,9 +26,9 @@
 #include "compiler/project_check.h"
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
-#include "shell/build_info.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/build_info.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 
 namespace kv {
 

@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "common/ui/look.h"
-#include "shell/build_info.h"
+#include "text/build_info.h"
 #include "shell/version_check.h"
 
 namespace kv {

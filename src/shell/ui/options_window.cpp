@@ -11,11 +11,11 @@
 #include <QUrl>
 
 #include "common/messages.h"
-#include "shell/language.h"
-#include "shell/language_list.h"
-#include "shell/texts.h"
+#include "text/language.h"
+#include "text/language_list.h"
+#include "text/texts.h"
 #include "shell/version_check.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 
 namespace kv {
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "common/messages.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 
 namespace kv {
 

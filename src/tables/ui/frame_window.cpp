@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "tables/ui/table_grid.h"
 
 namespace kv {

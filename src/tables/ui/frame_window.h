@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "tables/ui/table_window.h"
 
 namespace kv {

@@ -24,8 +24,8 @@
 #include <QScrollBar>
 
 #include "common/messages.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "common/atomicfile.h"
 #include "tables/layouts.h"
 #include "tables/table_csv.h"

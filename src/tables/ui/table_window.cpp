@@ -10,8 +10,8 @@
 #include "common/atomicfile.h"
 #include "common/messages.h"
 #include "compiler/project_check.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "tables/ui/table_grid.h"
 
 namespace kv {

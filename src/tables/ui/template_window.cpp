@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 
 namespace kv {
 

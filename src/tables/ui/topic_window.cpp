@@ -9,8 +9,8 @@
 
 #include "compiler/compiler.h"
 #include "compiler/project_check.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/template_window.h"
 

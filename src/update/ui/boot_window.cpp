@@ -15,9 +15,9 @@
 
 #include "common/messages.h"
 #include "common/ui/look.h"
-#include "shell/build_info.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/build_info.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "update/echo_client.h"
 #include "update/ip_address.h"
 #include "compiler/bank_diff.h"

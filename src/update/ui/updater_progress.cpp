@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "shell/build_info.h"
-#include "shell/texts.h"
+#include "text/build_info.h"
+#include "text/texts.h"
 
 namespace kv {
 

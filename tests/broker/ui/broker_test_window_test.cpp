@@ -12,8 +12,8 @@
 #include "broker/ui/broker_test_panel.h"
 #include "params/ui/collapsible_panel.h"
 #include "params/ui/pargen_window.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "support/mosquitto_broker.h"
 #include "support/test_support.h"
 

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "datamap/ui/map_window.h"
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "support/test_support.h"
 
 using namespace kv;

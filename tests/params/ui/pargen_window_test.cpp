@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "params/ui/collapsible_panel.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "datamap/ui/map_window.h"
-#include "shell/texts.h"
-#include "shell/ui/application.h"
-#include "shell/ui/main_window.h"
+#include "text/texts.h"
+#include "app/configurator_windows.h"
+#include "app/main_window.h"
 #include "shell/ui/options_window.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

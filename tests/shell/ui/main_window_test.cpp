@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
+#include "text/texts.h"
 #include "shell/ui/about_window.h"
-#include "shell/ui/main_window.h"
+#include "app/main_window.h"
 #include "shell/ui/options_window.h"
 #include "shell/ui/project_windows.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "../loopback_http_server.h"
-#include "shell/texts.h"
-#include "shell/ui/main_window.h"
+#include "text/texts.h"
+#include "app/main_window.h"
 #include "shell/ui/options_window.h"
 #include "shell/version_check.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

@@ -10,11 +10,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/build_info.h"
-#include "shell/texts.h"
+#include "text/build_info.h"
+#include "text/texts.h"
 #include "shell/ui/about_window.h"
 #include "shell/ui/options_window.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "shell/ui/main_window.h"
-#include "shell/workspace.h"
+#include "app/main_window.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 
 using namespace kv;

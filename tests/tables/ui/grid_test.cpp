@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 #include "tables/layouts.h"
 #include "tables/ui/table_grid.h"

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 #include "tables/frame_tables.h"
 #include "tables/ui/receive_window.h"

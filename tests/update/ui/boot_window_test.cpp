@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "../scripted_echo.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "support/test_support.h"
 #include "update/ui/boot_window.h"
 #include "compiler/compile_driver.h"

@@ -1,4 +1,4 @@
-#include "shell/language_list.h"
+#include "text/language_list.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include <windows.h>
 #endif
 
-#include "shell/workspace.h"
+#include "project/workspace.h"
 
 namespace kv {
 

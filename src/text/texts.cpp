@@ -1,10 +1,10 @@
-#include "shell/texts.h"
+#include "text/texts.h"
 
 #include <QFile>
 #include <QDir>
 
 #include "common/text_decode.h"
-#include "shell/texts_data.h"
+#include "text/texts_data.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "shell/ui/main_window.h"
+#include "app/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,14 +20,14 @@
 #include "compiler/compile_driver.h"
 #include "datamap/ui/map_window.h"
 #include "params/ui/pargen_window.h"
-#include "shell/build_info.h"
-#include "shell/language.h"
-#include "shell/texts.h"
+#include "text/build_info.h"
+#include "text/language.h"
+#include "text/texts.h"
 #include "shell/version_check.h"
 #include "shell/ui/about_window.h"
 #include "shell/ui/options_window.h"
 #include "shell/ui/project_windows.h"
-#include "shell/workspace.h"
+#include "project/workspace.h"
 #include "tables/ui/receive_window.h"
 #include "tables/ui/send_window.h"
 #include "tables/ui/template_window.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The built-in English texts, generated at build time from src/shell/texts/*.tsv. Entries not
+// The built-in English texts, generated at build time from src/text/texts/*.tsv. Entries not
 // listed hold a single blank.
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "shell/ui/application.h"
+#include "app/configurator_windows.h"
 
 #include <QCoreApplication>
 
@@ -6,12 +6,12 @@
 #include "datamap/ui/map_window.h"
 #include "params/ui/pargen_window.h"
 #include "shell/ui/about_window.h"
-#include "shell/ui/main_window.h"
+#include "app/main_window.h"
 #include "shell/ui/options_window.h"
 #include "shell/ui/project_windows.h"
-#include "shell/build_info.h"
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/build_info.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 #include "tables/ui/receive_window.h"
 #include "tables/ui/send_window.h"
 #include "tables/ui/template_window.h"

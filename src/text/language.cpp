@@ -1,9 +1,9 @@
-#include "shell/language.h"
+#include "text/language.h"
 
 #include <QFileInfo>
 
-#include "shell/texts.h"
-#include "shell/workspace.h"
+#include "text/texts.h"
+#include "project/workspace.h"
 
 namespace kv {
 

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The floor check catches an upward include: a copy of the source tree passes, then each planted
+# upward include (and a folder the floors do not list) makes it fail and name the line.
+set -uo pipefail
+SRC="$1"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+fail=0
+
+fresh() {
+  rm -rf "$WORK/t"; mkdir -p "$WORK/t/scripts"
+  cp "$SRC/scripts/floors.txt" "$SRC/scripts/check_floors.sh" "$WORK/t/scripts/"
+  cp -r "$SRC/src" "$WORK/t/src"
+  mkdir -p "$WORK/t/tools"; cp -r "$SRC/tools/cli" "$WORK/t/tools/cli"
+}
+
+fresh
+if ! out=$(bash "$WORK/t/scripts/check_floors.sh" "$WORK/t" 2>&1); then
+  echo "the unchanged copy fails: $out"; fail=1
+fi
+
+# file, planted line, what the report must name
+cases=(
+  "src/common/xml.cpp|#include \"app/main_window.h\"|src/common/xml.cpp:1: includes app/main_window.h"
+  "src/tables/table.cpp|#include \"tables/ui/table_grid.h\"|src/tables/table.cpp:1: includes tables/ui/table_grid.h"
+  "src/tables/table.h|  #  include \"compiler/compiler.h\"|src/tables/table.h:1: includes compiler/compiler.h"
+  "src/text/texts.cpp|#include \"project/workspace.h\"|"
+  "src/project/workspace.cpp|#include \"text/texts.h\"|src/project/workspace.cpp:1: includes text/texts.h"
+  "src/common/ui/look.cpp|#include \"params/ui/pargen_window.h\"|src/common/ui/look.cpp:1: includes params/ui/pargen_window.h"
+  "src/newarea/thing.cpp|#include \"common/xml.h\"|the folder src/newarea is not in scripts/floors.txt"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r file line expect <<<"$c"
+  fresh
+  mkdir -p "$(dirname "$WORK/t/$file")"
+  { echo "$line"; cat "$WORK/t/$file" 2>/dev/null || true; } >"$WORK/t/$file.new"
+  mv "$WORK/t/$file.new" "$WORK/t/$file"
+  out=$(bash "$WORK/t/scripts/check_floors.sh" "$WORK/t" 2>&1); rc=$?
+  if [ -z "$expect" ]; then
+    # a downward include: allowed
+    if [ $rc -ne 0 ]; then echo "a downward include in $file was refused: $out"; fail=1; fi
+  elif [ $rc -eq 0 ] || [[ "$out" != *"$expect"* ]]; then
+    echo "not caught: $line in $file (exit $rc): $out"; fail=1
+  fi
+done
+[ $fail -eq 0 ] && echo "every planted upward include was caught"
+exit $fail
