@@ -21,13 +21,13 @@
 #include "job.h"
 #include "params/param_set.h"
 #include "project/project_xml.h"
-#include "protocol.h"
 #include "text/texts.h"
 #include "shell/version_check.h"
 #include "project/workspace.h"
 #include "simulator.h"
 #include "tables/frame_tables.h"
 #include "tables/topic_table.h"
+#include "update/protocol/protocol.h"
 
 namespace kv::fuzz {
 

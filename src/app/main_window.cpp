@@ -20,8 +20,8 @@
 #include "compiler/compile_driver.h"
 #include "datamap/ui/map_window.h"
 #include "params/ui/pargen_window.h"
+#include "shell/startup.h"
 #include "text/build_info.h"
-#include "text/language.h"
 #include "text/texts.h"
 #include "shell/version_check.h"
 #include "shell/ui/about_window.h"
@@ -58,8 +58,23 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   };
   openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
 
-  // 1. The text table starts empty (it is filled at step 8).
-  // 2. Controls.
+  buildHeader();
+  buildSteps();
+  startupProblems_ = startWorkspace(ws_, textTable(), exePath);
+  buildUpdateCheck();
+  setWindowTitle(Main_Title);
+  L_SW_Code->setText(SW_Code);
+  L_SW_Code->adjustSize();
+  L_SW_Desc->setText(SW_Desc);
+  L_SW_Desc->adjustSize();
+  Set_Lang();
+  // Centred on the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+// The program's name and description, the project frame and the three header buttons.
+void TFKolvanoFirmWare::buildHeader() {
   look::applyWindowLook(this);
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
@@ -102,7 +117,10 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   LL_Update->setOpenExternalLinks(false);
   connect(LL_Update, &QLabel::linkActivated, this, [this](const QString& link) { openUrl(link); });
   LL_Update->hide();
+}
 
+// The numbered steps with their buttons, the maker's address and the line under them.
+void TFKolvanoFirmWare::buildSteps() {
   for (int k = 0; k < 8; ++k) {
     L_Step[k] = new QLabel(this);
     L_Step[k]->setObjectName(QStringLiteral("L_Step_%1").arg(k + 1));
@@ -135,17 +153,10 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
   Shape1->setGeometry(10, kCreateBinTop + 51, 674, 1);
   Shape1->setStyleSheet(QStringLiteral("QFrame#Shape1 { background: #C0C0C0; }"));
   setFixedSize(694, kCreateBinTop + 152);
+}
 
-  // 3. Workspace folders.
-  QString folderError;
-  if (!ws_.prepareFolders(exePath, &folderError)) startupProblems_ << folderError;
-  // 4. No project yet; the update window's read-back choice starts on (set when it is created).
-  ws_.Project_Name.clear();
-  // 5. Settings.
-  const QString settingsProblem = ws_.readSettings();
-  if (!settingsProblem.isEmpty())
-    startupProblems_ << settingsProblem + QStringLiteral("\n\nThe default settings are used.");
-  // 6. Update-check timer.
+// The periodic version check behind LL_Update; it runs while both Internet switches are on.
+void TFKolvanoFirmWare::buildUpdateCheck() {
   Timer_Update = new QTimer(this);
   Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
   Timer_Update->setInterval(60000);
@@ -165,25 +176,6 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
     applyTimerRule();
   });
   applyTimerRule();
-  // 7. Captions.
-  setWindowTitle(Main_Title);
-  L_SW_Code->setText(SW_Code);
-  L_SW_Code->adjustSize();
-  L_SW_Desc->setText(SW_Desc);
-  L_SW_Desc->adjustSize();
-  // 8. Texts.
-  QString languageProblem;
-  if (!Load_Language(ws_, textTable(), &languageProblem))
-    startupProblems_ << languageProblem + QStringLiteral("\n\nThe program goes on in English.");
-  // 9. The active project.
-  const QString projectProblem = ws_.activateProject(ws_.Project_Name);
-  if (!projectProblem.isEmpty()) startupProblems_ << projectProblem;
-  // 11. Texts of the window, 12. step files.
-  Set_Lang();
-  ws_.Set_Files();
-  // Centred on the screen.
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 QPushButton* TFKolvanoFirmWare::makeStepButton(const char* name, int left, int top, pictures::Picture pic) {

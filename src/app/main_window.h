@@ -106,6 +106,10 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   void paintEvent(QPaintEvent* e) override;
 
  private:
+  // The steps of the constructor; the start-up without windows is startWorkspace().
+  void buildHeader();
+  void buildSteps();
+  void buildUpdateCheck();
   QPushButton* makeStepButton(const char* name, int left, int top, pictures::Picture pic);
   QPushButton* makeHeaderButton(const char* name, int left, pictures::Picture pic);
   void showProjectLabels();

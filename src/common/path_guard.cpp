@@ -8,25 +8,14 @@ namespace kv {
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
-
 bool isInside(const QString& path, const QString& root) {
   if (path.compare(root, kPathCase) == 0) return true;
   const QString prefix = root.endsWith(u'/') ? root : root + u'/';
   return path.startsWith(prefix, kPathCase);
 }
 
-bool isLink(const QFileInfo& fi) {
-#ifdef Q_OS_WIN
-  return fi.isSymLink() || fi.isJunction();
-#else
-  return fi.isSymLink();
-#endif
-}
+// A junction exists on Windows only; elsewhere isJunction() is always false.
+bool isLink(const QFileInfo& fi) { return fi.isSymLink() || fi.isJunction(); }
 
 }  // namespace
 

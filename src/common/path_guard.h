@@ -8,6 +8,13 @@
 
 namespace kv {
 
+// How the system compares file names and paths.
+#ifdef Q_OS_WIN
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+inline constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
 struct LinkOutside {
   QString link;    // the link found on the way (the path itself or a folder above it)
   QString target;  // where it leads, as an absolute path

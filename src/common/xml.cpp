@@ -7,6 +7,7 @@
 
 #include "common/atomicfile.h"
 #include "common/xml_wellformed.h"
+#include "common/whole_file.h"
 
 namespace kv::xml {
 
@@ -120,18 +121,13 @@ bool loadBytes(pugi::xml_document& doc, const QByteArray& original, const QStrin
 }
 
 bool load(pugi::xml_document& doc, const QString& path, QString* error, unsigned flags, bool strict) {
-  QFile file(path);
   const QString what = QDir::toNativeSeparators(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
+  const WholeFile file = readWholeFile(path);
+  if (!file) {
+    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.reason);
     return false;
   }
-  const QByteArray data = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (error) *error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
-    return false;
-  }
-  return loadBytes(doc, data, what, error, flags, strict);
+  return loadBytes(doc, file.bytes, what, error, flags, strict);
 }
 
 std::optional<QString> childText(pugi::xml_node parent, const char* name) {

@@ -287,58 +287,59 @@ class Decoder {
   }
 
   void mqttArea(const uint8_t* a, uint32_t size) {
+    namespace H = mqtt_header;
     area_ = a, size_ = size;
     auto& h = r_.mqttHeader;
     h << number(QStringLiteral("Area_Size"), size);
-    h << number(QStringLiteral("Mode"), getLE(a + 0x00, 4));
-    h << number(QStringLiteral("Time_Poll"), getLE(a + 0x04, 4));
-    pointerField(h, QStringLiteral("Server_Address"), a, 0x08);
-    h << number(QStringLiteral("Server_Port"), getLE(a + 0x0C, 2));
-    if (memcmp(a + 0x0E, "MQTC", 4) != 0) r_.problems << QStringLiteral("The connect data do not start with MQTC.");
-    h << number(QStringLiteral("Struct_Version"), getLE(a + 0x12, 4));
-    h << number(QStringLiteral("MQTTVersion"), a[0x16]);
-    stringRecord(h, QStringLiteral("ClientID"), a + 0x17);
-    h << number(QStringLiteral("KeepAliveInterval"), getLE(a + 0x23, 2));
-    h << number(QStringLiteral("CleanSession"), a[0x25]);
-    h << number(QStringLiteral("WillFlag"), a[0x26]);
-    if (memcmp(a + 0x27, "MQTW", 4) != 0) r_.problems << QStringLiteral("The will options do not start with MQTW.");
-    h << number(QStringLiteral("Will_Struct_Version"), getLE(a + 0x2B, 4));
-    stringRecord(h, QStringLiteral("Will_TopicName"), a + 0x2F);
-    stringRecord(h, QStringLiteral("WillMessage"), a + 0x3B);
-    h << number(QStringLiteral("Will_Retained"), a[0x47]);
-    h << number(QStringLiteral("Will_QoS"), a[0x48]);
-    stringRecord(h, QStringLiteral("Username"), a + 0x49);
-    stringRecord(h, QStringLiteral("Password"), a + 0x55, true);
-    const uint32_t subCount = getLE(a + 0x61, 4), pubCount = getLE(a + 0x71, 4);
+    h << number(QStringLiteral("Mode"), getLE(a + H::Mode, 4));
+    h << number(QStringLiteral("Time_Poll"), getLE(a + H::Time_Poll, 4));
+    pointerField(h, QStringLiteral("Server_Address"), a, H::Server_Address);
+    h << number(QStringLiteral("Server_Port"), getLE(a + H::Server_Port, 2));
+    if (memcmp(a + H::Connect_Struct_ID, "MQTC", 4) != 0) r_.problems << QStringLiteral("The connect data do not start with MQTC.");
+    h << number(QStringLiteral("Struct_Version"), getLE(a + H::Struct_Version, 4));
+    h << number(QStringLiteral("MQTTVersion"), a[H::MQTTVersion]);
+    stringRecord(h, QStringLiteral("ClientID"), a + H::ClientID);
+    h << number(QStringLiteral("KeepAliveInterval"), getLE(a + H::KeepAliveInterval, 2));
+    h << number(QStringLiteral("CleanSession"), a[H::CleanSession]);
+    h << number(QStringLiteral("WillFlag"), a[H::WillFlag]);
+    if (memcmp(a + H::Will_Struct_ID, "MQTW", 4) != 0) r_.problems << QStringLiteral("The will options do not start with MQTW.");
+    h << number(QStringLiteral("Will_Struct_Version"), getLE(a + H::Will_Struct_Version, 4));
+    stringRecord(h, QStringLiteral("Will_TopicName"), a + H::Will_TopicName);
+    stringRecord(h, QStringLiteral("WillMessage"), a + H::Will_Message);
+    h << number(QStringLiteral("Will_Retained"), a[H::Will_Retained]);
+    h << number(QStringLiteral("Will_QoS"), a[H::Will_QoS]);
+    stringRecord(h, QStringLiteral("Username"), a + H::Username);
+    stringRecord(h, QStringLiteral("Password"), a + H::Password, true);
+    const uint32_t subCount = getLE(a + H::Topic_Filter_Count, 4), pubCount = getLE(a + H::Publish_Topic_Count, 4);
     h << number(QStringLiteral("Topic_Filter_Count"), subCount);
-    h << hexNumber(QStringLiteral("Topic_Filters"), getLE(a + 0x65, 4));
-    h << hexNumber(QStringLiteral("Topic_Filter_QoS"), getLE(a + 0x69, 4));
-    h << hexNumber(QStringLiteral("Subscribe_Data"), getLE(a + 0x6D, 4));
+    h << hexNumber(QStringLiteral("Topic_Filters"), getLE(a + H::Topic_Filters, 4));
+    h << hexNumber(QStringLiteral("Topic_Filter_QoS"), getLE(a + H::Topic_Filter_QoS, 4));
+    h << hexNumber(QStringLiteral("Subscribe_Data"), getLE(a + H::Subscribe_Data, 4));
     h << number(QStringLiteral("Publish_Topic_Count"), pubCount);
-    h << hexNumber(QStringLiteral("Publish_Data"), getLE(a + 0x75, 4));
-    h << number(QStringLiteral("TLS_Flag"), getLE(a + 0x79, 4));
-    h << number(QStringLiteral("TLS_Server_Authentication"), getLE(a + 0x7D, 4));
-    pointerField(h, QStringLiteral("TLS_Server_Cert"), a, 0x81, 0x85);
-    h << number(QStringLiteral("TLS_Client_Authentication"), getLE(a + 0x89, 4));
-    pointerField(h, QStringLiteral("TLS_Client_Cert"), a, 0x8D, 0x91);
-    pointerField(h, QStringLiteral("TLS_Client_Key"), a, 0x95, 0x99, true);
-    h << number(QStringLiteral("TLS_Client_Key_Password"), getLE(a + 0x9D, 4));
-    pointerField(h, QStringLiteral("TLS_Client_Key_Pass"), a, 0xA1, -1, true);
-    pointerField(h, QStringLiteral("NTP_Server_Address"), a, 0xA5);
-    h << number(QStringLiteral("NTP_Server_Poll"), getLE(a + 0xA9, 4));
-    h << number(QStringLiteral("onconnectFlag"), a[0xAD]);
-    stringRecord(h, QStringLiteral("onconnect_topicName"), a + 0xAE);
-    stringRecord(h, QStringLiteral("conn_message"), a + 0xBA);
-    h << number(QStringLiteral("reteined"), a[0xC6]);
-    h << number(QStringLiteral("qos"), a[0xC7]);
-    stringRecord(h, QStringLiteral("topic_answer_dali"), a + 0xC8);
-    pointerField(h, QStringLiteral("TLS_CA_Cert"), a, 0xD4, 0xD8);
+    h << hexNumber(QStringLiteral("Publish_Data"), getLE(a + H::Publish_Data, 4));
+    h << number(QStringLiteral("TLS_Flag"), getLE(a + H::TLS_Flag, 4));
+    h << number(QStringLiteral("TLS_Server_Authentication"), getLE(a + H::TLS_Server_Authentication, 4));
+    pointerField(h, QStringLiteral("TLS_Server_Cert"), a, H::TLS_Server_Cert, H::TLS_Server_Cert_Len);
+    h << number(QStringLiteral("TLS_Client_Authentication"), getLE(a + H::TLS_Client_Authentication, 4));
+    pointerField(h, QStringLiteral("TLS_Client_Cert"), a, H::TLS_Client_Cert, H::TLS_Client_Cert_Len);
+    pointerField(h, QStringLiteral("TLS_Client_Key"), a, H::TLS_Client_Key, H::TLS_Client_Key_Len, true);
+    h << number(QStringLiteral("TLS_Client_Key_Password"), getLE(a + H::TLS_Client_Key_Password, 4));
+    pointerField(h, QStringLiteral("TLS_Client_Key_Pass"), a, H::TLS_Client_Key_Pass, -1, true);
+    pointerField(h, QStringLiteral("NTP_Server_Address"), a, H::NTP_Server_Address);
+    h << number(QStringLiteral("NTP_Server_Poll"), getLE(a + H::NTP_Server_Poll, 4));
+    h << number(QStringLiteral("onconnectFlag"), a[H::onconnectFlag]);
+    stringRecord(h, QStringLiteral("onconnect_topicName"), a + H::onconnect_topicName);
+    stringRecord(h, QStringLiteral("conn_message"), a + H::conn_message);
+    h << number(QStringLiteral("reteined"), a[H::reteined]);
+    h << number(QStringLiteral("qos"), a[H::qos]);
+    stringRecord(h, QStringLiteral("topic_answer_dali"), a + H::topic_answer_dali);
+    pointerField(h, QStringLiteral("TLS_CA_Cert"), a, H::TLS_CA_Cert, H::TLS_CA_Cert_Len);
     if (a[kMqttEmptyTextOffset] != 0) r_.problems << QStringLiteral("The shared empty text at offset 0xDC of the MQTT area is not 0.");
 
     if (subCount > 0) {
-      const uint8_t* topics = array(QStringLiteral("Topic_Filters"), getLE(a + 0x65, 4), subCount, kMqttStringRecordSize);
-      const uint8_t* qos = array(QStringLiteral("Topic_Filter_QoS"), getLE(a + 0x69, 4), subCount, 4);
-      const uint8_t* recs = array(QStringLiteral("Subscribe_Data"), getLE(a + 0x6D, 4), subCount, kMqttSubscribeRecordSize);
+      const uint8_t* topics = array(QStringLiteral("Topic_Filters"), getLE(a + H::Topic_Filters, 4), subCount, kMqttStringRecordSize);
+      const uint8_t* qos = array(QStringLiteral("Topic_Filter_QoS"), getLE(a + H::Topic_Filter_QoS, 4), subCount, 4);
+      const uint8_t* recs = array(QStringLiteral("Subscribe_Data"), getLE(a + H::Subscribe_Data, 4), subCount, kMqttSubscribeRecordSize);
       if (topics && qos && recs) {
         for (uint32_t i = 0; i < subCount; ++i) {
           const uint8_t* s = recs + i * kMqttSubscribeRecordSize;
@@ -360,7 +361,7 @@ class Decoder {
       }
     }
     if (pubCount > 0) {
-      const uint8_t* recs = array(QStringLiteral("Publish_Data"), getLE(a + 0x75, 4), pubCount, kMqttPublishRecordSize);
+      const uint8_t* recs = array(QStringLiteral("Publish_Data"), getLE(a + H::Publish_Data, 4), pubCount, kMqttPublishRecordSize);
       if (recs) {
         for (uint32_t i = 0; i < pubCount; ++i) {
           const uint8_t* p = recs + i * kMqttPublishRecordSize;

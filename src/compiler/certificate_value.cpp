@@ -6,6 +6,7 @@
 
 #include "common/path_guard.h"
 #include "common/text_decode.h"
+#include "common/whole_file.h"
 
 namespace kv {
 
@@ -46,14 +47,13 @@ bool readCertificateFile(const QString& value, const QString& certificatesPath, 
     }
   }
   if (!QFileInfo(path).isFile()) return true;
-  QFile f(path);
-  QByteArray data;
-  if (f.open(QIODevice::ReadOnly)) data = f.readAll();
-  if (!f.isOpen() || f.error() != QFileDevice::NoError) {
+  const WholeFile f = readWholeFile(path);
+  if (!f) {
     if (error)
-      *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+      *error = QStringLiteral("Cannot read the certificate file %1: %2").arg(QDir::toNativeSeparators(path), f.reason);
     return false;
   }
+  const QByteArray& data = f.bytes;
   // The converter takes a PEM text: a binary certificate (DER) or a file with a 0 byte would be
   // cut short or mangled by the text decoding, so it is refused.
   const QString text = decodeText(data, SingleByteFallback::Latin1);

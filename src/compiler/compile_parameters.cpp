@@ -99,36 +99,9 @@ QString modemText(const ParGenReader& r) {
   return t;
 }
 
-}  // namespace
-
-bool ConfigurationCompiler::Compile_Parameters(QString* error) {
-  std::shared_ptr<const ProjectXml> file;
-  bool present = false;
-  if (!load(ProjectFileKind::ParGen, &file, &present, error)) return false;
-  if (!present) return true;
-  const ParGenReader r(file->root());
-  auto& c = mqtt.Connect_Data;
-
-  // A certificate key names a file of the Certificates folder; without such a file the value is
-  // the key's text itself.
-  auto certificate = [&](int key, QByteArray* out) {
-    auto v = r.value(key);
-    out->clear();
-    if (!v || v->empty()) return true;
-    const QString name = qstr(*v);
-    bool fromFile = false;
-    if (!readCertificateFile(name, files.Certificates_Path, files.Project_Path, out, &fromFile, error))
-      return false;
-    if (!fromFile) {
-      if (isPlainCertificateName(name)) certificateNamesNotFound.emplace_back(key, name);
-      *out = areaText(*v);
-    }
-    return true;
-  };
-
-  // With a parameter file the MQTT area is always in its full form, whatever Working_Mode holds.
-  mqtt.Mode = 2;
-
+// The converter's name, how it gets its addresses (DHCP over cable or Wi-Fi, DNS servers) and its
+// fixed Ethernet address.
+void putNetwork(const ParGenReader& r, ParamBlock& param) {
   putBlockText(param, pb::Device_Name, r.text(pk::Eth_Conn_Device_Name), 31);
   uint32_t dhcp = 0;
   if (r.flag(pk::Eth_Conn_DHCP_Cable)) dhcp |= 1;
@@ -143,16 +116,32 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
                     uint8_t(r.number(pk::Eth_Conn_Secondary_DNS4, 4)));
   }
 
+  param.setOctets(pb::IP_Address, uint8_t(r.number(pk::Ethernet_IP1, 192)), uint8_t(r.number(pk::Ethernet_IP2, 168)),
+                  uint8_t(r.number(pk::Ethernet_IP3, 0)), uint8_t(r.number(pk::Ethernet_IP4, 10)));
+  param.setOctets(pb::Subnet_Mask, uint8_t(r.number(pk::Ethernet_SM1, 255)), uint8_t(r.number(pk::Ethernet_SM2, 255)),
+                  uint8_t(r.number(pk::Ethernet_SM3, 255)), uint8_t(r.number(pk::Ethernet_SM4, 0)));
+  param.setOctets(pb::Gateway, uint8_t(r.number(pk::Ethernet_GAT1, 192)), uint8_t(r.number(pk::Ethernet_GAT2, 168)),
+                  uint8_t(r.number(pk::Ethernet_GAT3, 0)), uint8_t(r.number(pk::Ethernet_GAT4, 1)));
+  if (!r.flag(pk::Ethernet_EN_GAT)) param.setOctets(pb::Gateway, 255, 255, 255, 255);
+}
+
+void putJ1939(const ParGenReader& r, ParamBlock& param) {
   const uint32_t rate = bitRate(int32_t(r.number(pk::J1939_BAUDRATE, 6)));
   param.setU32(pb::Baud_Rate, rate);
   param.setU32(pb::Baud_Rate_2, rate);
-  deleteTimeoutMs = r.number(pk::J1939_TIMEOUT, 0) * 1000u;
   param.setU32(pb::J1939_Options, r.flag(pk::J1939_PEER_TO_PEER) ? 1 : 0);
   param.setU32(pb::J1939_Address, r.number(pk::J1939_Device_ID, 0));
+}
 
+// The modem's settings travel as the text of modemText().
+void putModem(const ParGenReader& r, ParamBlock& param) {
   const QString modem = modemText(r);
   putBlockText(param, pb::GSM_Config, modem, pb::GSM_Config_Size);
+}
 
+// The broker, the client's connection data and the message published on connecting.
+void putMqttConnection(const ParGenReader& r, TMQTT& mqtt) {
+  auto& c = mqtt.Connect_Data;
   mqtt.Server_Address.Text = r.areaValue(pk::MQTT_Server_URL);
   mqtt.Server_Port = uint16_t(r.number(pk::MQTT_Server_Port, 1883));
   c.ClientID.CString = r.areaValue(pk::MQTT_Client_ID);
@@ -172,15 +161,9 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
   c.Password.CString = r.areaValue(pk::MQTT_Password);
   mqtt.Time_Poll = r.number(pk::MQTT_ASync_Send_Time, 10);
   mqtt.onconnect.topic_answer_dali.CString.clear();
+}
 
-  param.setOctets(pb::IP_Address, uint8_t(r.number(pk::Ethernet_IP1, 192)), uint8_t(r.number(pk::Ethernet_IP2, 168)),
-                  uint8_t(r.number(pk::Ethernet_IP3, 0)), uint8_t(r.number(pk::Ethernet_IP4, 10)));
-  param.setOctets(pb::Subnet_Mask, uint8_t(r.number(pk::Ethernet_SM1, 255)), uint8_t(r.number(pk::Ethernet_SM2, 255)),
-                  uint8_t(r.number(pk::Ethernet_SM3, 255)), uint8_t(r.number(pk::Ethernet_SM4, 0)));
-  param.setOctets(pb::Gateway, uint8_t(r.number(pk::Ethernet_GAT1, 192)), uint8_t(r.number(pk::Ethernet_GAT2, 168)),
-                  uint8_t(r.number(pk::Ethernet_GAT3, 0)), uint8_t(r.number(pk::Ethernet_GAT4, 1)));
-  if (!r.flag(pk::Ethernet_EN_GAT)) param.setOctets(pb::Gateway, 255, 255, 255, 255);
-
+void putWiFi(const ParGenReader& r, ParamBlock& param) {
   param.setU8(pb::WiFi_Type, r.number(pk::WiFi_Type, 0));
   param.setOctets(pb::WiFi_IP_Address, uint8_t(r.number(pk::WiFi_IP1, 192)), uint8_t(r.number(pk::WiFi_IP2, 168)),
                   uint8_t(r.number(pk::WiFi_IP3, 0)), uint8_t(r.number(pk::WiFi_IP4, 100)));
@@ -211,7 +194,29 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
     param.setU8(pb::WiFi_Channel, r.number(pk::WiFi_Channel, 1));
     param.setU8(pb::WiFi_Auto_Channel, param.u8(pb::WiFi_Channel) == 0 ? 1 : 0);
   }
+}
 
+// A certificate key names a file of the Certificates folder; without such a file the value is
+// the key's text itself.
+bool certificateValue(ConfigurationCompiler& cc, const ParGenReader& r, int key, QByteArray* out, QString* error) {
+  auto v = r.value(key);
+  out->clear();
+  if (!v || v->empty()) return true;
+  const QString name = qstr(*v);
+  bool fromFile = false;
+  if (!readCertificateFile(name, cc.files.Certificates_Path, cc.files.Project_Path, out, &fromFile, error))
+    return false;
+  if (!fromFile) {
+    if (isPlainCertificateName(name)) cc.certificateNamesNotFound.emplace_back(key, name);
+    *out = areaText(*v);
+  }
+  return true;
+}
+
+// TLS switches and the four certificate values; false when a certificate file cannot be read.
+bool putTls(const ParGenReader& r, ConfigurationCompiler& cc, QString* error) {
+  TMQTT& mqtt = cc.mqtt;
+  auto certificate = [&](int key, QByteArray* out) { return certificateValue(cc, r, key, out, error); };
   mqtt.TLS_Flag = r.number(pk::TLS_Enable, 0);
   mqtt.TLS_Server_Authentication = r.number(pk::TLS_En_Server_Auth, 0);
   if (!certificate(pk::TLS_Server_Auth_Certificate, &mqtt.TLS_Server_Cert.Text)) return false;
@@ -220,6 +225,27 @@ bool ConfigurationCompiler::Compile_Parameters(QString* error) {
   if (!certificate(pk::TLS_Client_Auth_Certificate, &mqtt.TLS_Client_Cert.Text)) return false;
   if (!certificate(pk::TLS_Client_Auth_Key, &mqtt.TLS_Client_Key.Text)) return false;
   mqtt.TLS_Client_Key_Pass.Text = r.areaValue(pk::TLS_Client_Auth_Key_Password);
+  return true;
+}
+
+}  // namespace
+
+bool ConfigurationCompiler::Compile_Parameters(QString* error) {
+  std::shared_ptr<const ProjectXml> file;
+  bool present = false;
+  if (!load(ProjectFileKind::ParGen, &file, &present, error)) return false;
+  if (!present) return true;
+  const ParGenReader r(file->root());
+
+  // With a parameter file the MQTT area is always in its full form, whatever Working_Mode holds.
+  mqtt.Mode = 2;
+  putNetwork(r, param);
+  putJ1939(r, param);
+  deleteTimeoutMs = r.number(pk::J1939_TIMEOUT, 0) * 1000u;
+  putModem(r, param);
+  putMqttConnection(r, mqtt);
+  putWiFi(r, param);
+  if (!putTls(r, *this, error)) return false;
   mqtt.NTP_Server_Address.Text = r.areaValue(pk::NTP_Server_URL);
   mqtt.NTP_Server_Poll = r.number(pk::NTP_Poll_Time, 1000);
   return true;

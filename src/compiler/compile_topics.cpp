@@ -95,6 +95,108 @@ pugi::xml_node tableElement(pugi::xml_node root, const char* name, const QString
   return node;
 }
 
+// What the rows of one topic file share.
+struct TopicFile {
+  QString name;  // as shown to the user
+  bool fullForm;  // with a parameter file: data types, lengths and positions too
+  bool keepLineBreaks;
+  QString* error;
+};
+
+bool readPublication(pugi::xml_node row, int number, const TopicFile& f, TMQTT_Publish_Data& p) {
+  const auto& names = pubNames();
+  const RowAttributes a(row, names);
+  const RowReader rr{f.name, QStringLiteral("MQTT_Publish"), true, number, f.error};
+  if (!hasRequired(a, names, {PubTopic, PubRetained, PubQoS, PubMnemonic}, rr)) return false;
+  p.Publish_Topic.CString = withoutLineBreaks(areaTextRef(*a.get(PubTopic)));
+  p.Retained = isY(a.get(PubRetained)) ? 1 : 0;
+  auto qos = rr.qos(a.get(PubQoS), names[PubQoS]);
+  if (!qos) return false;
+  p.QoS = *qos;
+  p.Options = 0;
+  if (isY(a.get(PubOnChange))) p.Options |= 1;
+  if (isY(a.get(PubOnCMD))) p.Options |= 2;
+  if (isY(a.get(PubOnTimer))) p.Options |= 4;
+  p.Timer = 0;
+  if (p.Options & 4) {
+    auto t = a.get(PubTime);
+    p.Timer = uint32_t(t ? readIntOr(trimmed(*t), 0) : 0);
+  }
+  if (f.fullForm) {
+    p.Type_Data = uint16_t(dataTypeCode(a.get(PubDataType)));
+    p.Length = uint16_t(numberOr(a.get(PubDimension), 4));
+    p.Position = uint32_t(numberOr(a.get(PubPosition), 0));
+  }
+  auto tmpl = a.get(PubTemplate);
+  p.Output_Template.Text = tmpl ? areaTextRef(*tmpl) : QByteArrayLiteral("$VALUE$");
+  if (!f.keepLineBreaks) p.Output_Template.Text = withoutLineBreaks(p.Output_Template.Text);
+  p.Input_Template.Text.clear();
+  p.Source_IP_Address = 0;
+  p.Description.Text = areaTextRef(*a.get(PubMnemonic));
+  return true;
+}
+
+// Row `i` of the subscriptions; it is checked always and compiled only when `i` is below the
+// number of subscriptions compiled.
+bool readSubscription(pugi::xml_node row, size_t i, const TopicFile& f, TMQTT& mqtt) {
+  const auto& names = subNames();
+  const RowAttributes a(row, names);
+  const RowReader rr{f.name, QStringLiteral("MQTT_Subscribe"), false, int(i + 1), f.error};
+  if (!hasRequired(a, names, {SubTopic, SubRetained, SubQoS, SubMnemonic}, rr)) return false;
+  if (i >= mqtt.Subscribe_Data.size()) return true;
+  TMQTT_Subscribe_Data& s = mqtt.Subscribe_Data[i];
+  mqtt.Topic_Filters[i].CString = withoutLineBreaks(areaTextRef(*a.get(SubTopic)));
+  auto qos = rr.qos(a.get(SubQoS), names[SubQoS]);
+  if (!qos) return false;
+  mqtt.Topic_Filter_QoS[i] = *qos;
+  if (f.fullForm) {
+    s.Type_SubData = dataTypeCode(a.get(SubDataType));
+    s.Length = uint32_t(numberOr(a.get(SubDimension), 4));
+    s.Position = uint32_t(numberOr(a.get(SubPosition), 0));
+  }
+  auto tmpl = a.get(SubTemplate);
+  s.Input_Template.Text = tmpl ? areaTextRef(*tmpl) : QByteArrayLiteral("$VALUE$");
+  if (f.fullForm) {
+    if (auto found = scanMarkers(s.Input_Template.Text)) {
+      s.Position = found->position;
+      s.Length = found->length;
+    }
+  }
+  return true;
+}
+
+// Both tables of the file into `mqtt`; false with the message at the first row that cannot be used.
+bool readTopicTables(pugi::xml_node root, const QString& file, int limit, QString* error, TMQTT& mqtt) {
+  const pugi::xml_node options = root.child("MQTT_Options");
+  const pugi::xml_node allow = options.child("Option_Allow_CR_LF");
+  const TopicFile f{file, mqtt.Mode != 0, allow && std::string_view(allow.child_value()) == "Y", error};
+
+  const pugi::xml_node pubNode = tableElement(root, "MQTT_Publish", file, error);
+  if (!pubNode) return false;
+  const pugi::xml_node subNode = tableElement(root, "MQTT_Subscribe", file, error);
+  if (!subNode) return false;
+
+  const std::vector<pugi::xml_node> pubRows = childElements(pubNode);
+  const std::vector<pugi::xml_node> subRows = childElements(subNode);
+  for (const auto& [rows, element] : {std::pair{&pubRows, "MQTT_Publish"}, std::pair{&subRows, "MQTT_Subscribe"}})
+    if (rows->size() > size_t(limit)) {
+      if (error) *error = tooManyRowsText(file, QLatin1String(element), int(rows->size()), limit);
+      return false;
+    }
+  mqtt.Publish_Data.assign(pubRows.size(), TMQTT_Publish_Data{});
+  for (size_t i = 0; i < pubRows.size(); ++i)
+    if (!readPublication(pubRows[i], int(i + 1), f, mqtt.Publish_Data[i])) return false;
+
+  // Without a parameter file only the first subscription is compiled; every row is still read.
+  const size_t n = !f.fullForm && subRows.size() > 1 ? 1 : subRows.size();
+  mqtt.Topic_Filters.assign(n, TMQTTString{});
+  mqtt.Topic_Filter_QoS.assign(n, 0);
+  mqtt.Subscribe_Data.assign(n, TMQTT_Subscribe_Data{});
+  for (size_t i = 0; i < subRows.size(); ++i)
+    if (!readSubscription(subRows[i], i, f, mqtt)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool ConfigurationCompiler::Compile_Topics(QString* error) {
@@ -102,93 +204,9 @@ bool ConfigurationCompiler::Compile_Topics(QString* error) {
   topicsXml_.reset();
   bool present = false;
   if (!load(ProjectFileKind::Topics, &topicsXml_, &present, error)) return false;
-  if (present) {
-    const pugi::xml_node root = topicsXml_->root();
-    const QString file = QDir::toNativeSeparators(files.MQTT_Set_Topic_File);
-    const bool fullForm = mqtt.Mode != 0;
-    const int limit = projectFileFormat(ProjectFileKind::Topics).rowLimit;
-
-    const pugi::xml_node options = root.child("MQTT_Options");
-    const pugi::xml_node allow = options.child("Option_Allow_CR_LF");
-    const bool keepLineBreaks = allow && std::string_view(allow.child_value()) == "Y";
-
-    const pugi::xml_node pubNode = tableElement(root, "MQTT_Publish", file, error);
-    if (!pubNode) return false;
-    const pugi::xml_node subNode = tableElement(root, "MQTT_Subscribe", file, error);
-    if (!subNode) return false;
-
-    const std::vector<pugi::xml_node> pubRows = childElements(pubNode);
-    const std::vector<pugi::xml_node> subRows = childElements(subNode);
-    for (const auto& [rows, element] : {std::pair{&pubRows, "MQTT_Publish"}, std::pair{&subRows, "MQTT_Subscribe"}})
-      if (rows->size() > size_t(limit)) {
-        if (error) *error = tooManyRowsText(file, QLatin1String(element), int(rows->size()), limit);
-        return false;
-      }
-    mqtt.Publish_Data.assign(pubRows.size(), TMQTT_Publish_Data{});
-    for (size_t i = 0; i < pubRows.size(); ++i) {
-      const auto& names = pubNames();
-      const RowAttributes a(pubRows[i], names);
-      TMQTT_Publish_Data& p = mqtt.Publish_Data[i];
-      const RowReader rr{file, QStringLiteral("MQTT_Publish"), true, int(i + 1), error};
-      if (!hasRequired(a, names, {PubTopic, PubRetained, PubQoS, PubMnemonic}, rr)) return false;
-      p.Publish_Topic.CString = withoutLineBreaks(areaTextRef(*a.get(PubTopic)));
-      p.Retained = isY(a.get(PubRetained)) ? 1 : 0;
-      auto qos = rr.qos(a.get(PubQoS), names[PubQoS]);
-      if (!qos) return false;
-      p.QoS = *qos;
-      p.Options = 0;
-      if (isY(a.get(PubOnChange))) p.Options |= 1;
-      if (isY(a.get(PubOnCMD))) p.Options |= 2;
-      if (isY(a.get(PubOnTimer))) p.Options |= 4;
-      p.Timer = 0;
-      if (p.Options & 4) {
-        auto t = a.get(PubTime);
-        p.Timer = uint32_t(t ? readIntOr(trimmed(*t), 0) : 0);
-      }
-      if (fullForm) {
-        p.Type_Data = uint16_t(dataTypeCode(a.get(PubDataType)));
-        p.Length = uint16_t(numberOr(a.get(PubDimension), 4));
-        p.Position = uint32_t(numberOr(a.get(PubPosition), 0));
-      }
-      auto tmpl = a.get(PubTemplate);
-      p.Output_Template.Text = tmpl ? areaTextRef(*tmpl) : QByteArrayLiteral("$VALUE$");
-      if (!keepLineBreaks) p.Output_Template.Text = withoutLineBreaks(p.Output_Template.Text);
-      p.Input_Template.Text.clear();
-      p.Source_IP_Address = 0;
-      p.Description.Text = areaTextRef(*a.get(PubMnemonic));
-    }
-
-    // Without a parameter file only the first subscription is compiled; every row is still read.
-    const size_t n = !fullForm && subRows.size() > 1 ? 1 : subRows.size();
-    mqtt.Topic_Filters.assign(n, TMQTTString{});
-    mqtt.Topic_Filter_QoS.assign(n, 0);
-    mqtt.Subscribe_Data.assign(n, TMQTT_Subscribe_Data{});
-    for (size_t i = 0; i < subRows.size(); ++i) {
-      const auto& names = subNames();
-      const RowAttributes a(subRows[i], names);
-      const RowReader rr{file, QStringLiteral("MQTT_Subscribe"), false, int(i + 1), error};
-      if (!hasRequired(a, names, {SubTopic, SubRetained, SubQoS, SubMnemonic}, rr)) return false;
-      if (i >= n) continue;
-      TMQTT_Subscribe_Data& s = mqtt.Subscribe_Data[i];
-      mqtt.Topic_Filters[i].CString = withoutLineBreaks(areaTextRef(*a.get(SubTopic)));
-      auto qos = rr.qos(a.get(SubQoS), names[SubQoS]);
-      if (!qos) return false;
-      mqtt.Topic_Filter_QoS[i] = *qos;
-      if (fullForm) {
-        s.Type_SubData = dataTypeCode(a.get(SubDataType));
-        s.Length = uint32_t(numberOr(a.get(SubDimension), 4));
-        s.Position = uint32_t(numberOr(a.get(SubPosition), 0));
-      }
-      auto tmpl = a.get(SubTemplate);
-      s.Input_Template.Text = tmpl ? areaTextRef(*tmpl) : QByteArrayLiteral("$VALUE$");
-      if (fullForm) {
-        if (auto found = scanMarkers(s.Input_Template.Text)) {
-          s.Position = found->position;
-          s.Length = found->length;
-        }
-      }
-    }
-  }
+  if (present && !readTopicTables(topicsXml_->root(), QDir::toNativeSeparators(files.MQTT_Set_Topic_File),
+                                  projectFileFormat(ProjectFileKind::Topics).rowLimit, error, mqtt))
+    return false;
   Lay_Out_MQTT_Area(mqtt);
   return true;
 }

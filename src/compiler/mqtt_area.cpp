@@ -13,6 +13,13 @@ struct Cursor {
   uint8_t* p;
   uint8_t* end;
   bool overflow = false;
+  uint8_t* start = p;
+  // The cursor, checked to stand at `offset` from where it started: a field written anywhere but
+  // at its named offset marks the write as failed.
+  Cursor& at(uint32_t offset) {
+    if (size_t(p - start) != offset) overflow = true;
+    return *this;
+  }
   bool room(size_t n) {
     if (overflow || size_t(end - p) < n) return overflow = true, false;
     return true;
@@ -114,6 +121,10 @@ struct WriteVisit {
   uint32_t base;
   Cursor& out;
 
+  void str(uint32_t offset, const TMQTTString& s) {
+    out.at(offset);
+    str(s);
+  }
   void str(const TMQTTString& s) {
     const uint32_t ptr = s.Address ? base + s.Address : 0;
     out.u32(ptr);
@@ -188,53 +199,54 @@ int Write_MQTT_Area(const TMQTT& m, uint32_t base, ImageBuffer& buffer, int pos)
   Cursor out{buffer.at(pos), buffer.at(int(buffer.data.size()))};
   WriteVisit w{m, base, out};
   const auto& c = m.Connect_Data;
-  out.u32(m.Mode);
-  out.u32(m.Time_Poll);
-  out.u32(base + m.Server_Address.Add);
-  out.u16(m.Server_Port);
-  out.raw(c.Struct_ID, 4);
-  out.u32(c.Struct_Version);
-  out.u8(c.MQTTVersion);
-  w.str(c.ClientID);
-  out.u16(c.KeepAliveInterval);
-  out.u8(c.CleanSession);
-  out.u8(c.WillFlag);
-  out.raw(c.Will.Struct_ID, 4);
-  out.u32(c.Will.Struct_Version);
-  w.str(c.Will.TopicName);
-  w.str(c.Will.Message);
-  out.u8(c.Will.Retained);
-  out.u8(c.Will.QoS);
-  w.str(c.Username);
-  w.str(c.Password);
-  out.u32(m.Topic_Filter_Count);
-  out.u32(base + m.Topic_Filters_Add);
-  out.u32(base + m.Topic_Filter_QoS_Add);
-  out.u32(base + m.Subscribe_Data_Add);
-  out.u32(m.Publish_Topic_Count);
-  out.u32(base + m.Publish_Data_Add);
-  out.u32(m.TLS_Flag);
-  out.u32(m.TLS_Server_Authentication);
-  out.u32(base + m.TLS_Server_Cert.Add);
-  out.u32(m.TLS_Server_Cert_Len);
-  out.u32(m.TLS_Client_Authentication);
-  out.u32(base + m.TLS_Client_Cert.Add);
-  out.u32(m.TLS_Client_Cert_Len);
-  out.u32(base + m.TLS_Client_Key.Add);
-  out.u32(m.TLS_Client_Key_Len);
-  out.u32(m.TLS_Client_Key_Password);
-  out.u32(base + m.TLS_Client_Key_Pass.Add);
-  out.u32(base + m.NTP_Server_Address.Add);
-  out.u32(m.NTP_Server_Poll);
-  out.u8(m.onconnectFlag);
-  w.str(m.onconnect.topicName);
-  w.str(m.onconnect.conn_message);
-  out.u8(m.onconnect.reteined);
-  out.u8(m.onconnect.qos);
-  w.str(m.onconnect.topic_answer_dali);
-  out.u32(base + m.TLS_CA_Cert.Add);
-  out.u32(m.TLS_CA_Cert_Len);
-  out.u8(0);  // the shared empty text at 0xDC
+  namespace H = mqtt_header;
+  out.at(H::Mode).u32(m.Mode);
+  out.at(H::Time_Poll).u32(m.Time_Poll);
+  out.at(H::Server_Address).u32(base + m.Server_Address.Add);
+  out.at(H::Server_Port).u16(m.Server_Port);
+  out.at(H::Connect_Struct_ID).raw(c.Struct_ID, 4);
+  out.at(H::Struct_Version).u32(c.Struct_Version);
+  out.at(H::MQTTVersion).u8(c.MQTTVersion);
+  w.str(H::ClientID, c.ClientID);
+  out.at(H::KeepAliveInterval).u16(c.KeepAliveInterval);
+  out.at(H::CleanSession).u8(c.CleanSession);
+  out.at(H::WillFlag).u8(c.WillFlag);
+  out.at(H::Will_Struct_ID).raw(c.Will.Struct_ID, 4);
+  out.at(H::Will_Struct_Version).u32(c.Will.Struct_Version);
+  w.str(H::Will_TopicName, c.Will.TopicName);
+  w.str(H::Will_Message, c.Will.Message);
+  out.at(H::Will_Retained).u8(c.Will.Retained);
+  out.at(H::Will_QoS).u8(c.Will.QoS);
+  w.str(H::Username, c.Username);
+  w.str(H::Password, c.Password);
+  out.at(H::Topic_Filter_Count).u32(m.Topic_Filter_Count);
+  out.at(H::Topic_Filters).u32(base + m.Topic_Filters_Add);
+  out.at(H::Topic_Filter_QoS).u32(base + m.Topic_Filter_QoS_Add);
+  out.at(H::Subscribe_Data).u32(base + m.Subscribe_Data_Add);
+  out.at(H::Publish_Topic_Count).u32(m.Publish_Topic_Count);
+  out.at(H::Publish_Data).u32(base + m.Publish_Data_Add);
+  out.at(H::TLS_Flag).u32(m.TLS_Flag);
+  out.at(H::TLS_Server_Authentication).u32(m.TLS_Server_Authentication);
+  out.at(H::TLS_Server_Cert).u32(base + m.TLS_Server_Cert.Add);
+  out.at(H::TLS_Server_Cert_Len).u32(m.TLS_Server_Cert_Len);
+  out.at(H::TLS_Client_Authentication).u32(m.TLS_Client_Authentication);
+  out.at(H::TLS_Client_Cert).u32(base + m.TLS_Client_Cert.Add);
+  out.at(H::TLS_Client_Cert_Len).u32(m.TLS_Client_Cert_Len);
+  out.at(H::TLS_Client_Key).u32(base + m.TLS_Client_Key.Add);
+  out.at(H::TLS_Client_Key_Len).u32(m.TLS_Client_Key_Len);
+  out.at(H::TLS_Client_Key_Password).u32(m.TLS_Client_Key_Password);
+  out.at(H::TLS_Client_Key_Pass).u32(base + m.TLS_Client_Key_Pass.Add);
+  out.at(H::NTP_Server_Address).u32(base + m.NTP_Server_Address.Add);
+  out.at(H::NTP_Server_Poll).u32(m.NTP_Server_Poll);
+  out.at(H::onconnectFlag).u8(m.onconnectFlag);
+  w.str(H::onconnect_topicName, m.onconnect.topicName);
+  w.str(H::conn_message, m.onconnect.conn_message);
+  out.at(H::reteined).u8(m.onconnect.reteined);
+  out.at(H::qos).u8(m.onconnect.qos);
+  w.str(H::topic_answer_dali, m.onconnect.topic_answer_dali);
+  out.at(H::TLS_CA_Cert).u32(base + m.TLS_CA_Cert.Add);
+  out.at(H::TLS_CA_Cert_Len).u32(m.TLS_CA_Cert_Len);
+  out.at(kMqttEmptyTextOffset).u8(0);  // the shared empty text
   walkPool(m, w);
   if (out.overflow) return -1;
   const int end = pos + int(out.p - buffer.at(pos));

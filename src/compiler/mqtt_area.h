@@ -23,6 +23,59 @@ inline constexpr uint32_t kMqttStringRecordSize = 12;
 inline constexpr uint32_t kMqttSubscribeRecordSize = 27;
 inline constexpr uint32_t kMqttPublishRecordSize = 49;
 
+// Where each field of the 220-byte header starts. The writer puts every field at its offset here
+// (a field written anywhere else fails the write) and the decoder reads them from here. A string
+// field is a TMQTTString record (12 bytes); a pointer field is 4 bytes; a _Len follows its pointer.
+namespace mqtt_header {
+inline constexpr uint32_t Mode = 0x00;                       // 4 bytes
+inline constexpr uint32_t Time_Poll = 0x04;                  // 4
+inline constexpr uint32_t Server_Address = 0x08;             // pointer
+inline constexpr uint32_t Server_Port = 0x0C;                // 2
+inline constexpr uint32_t Connect_Struct_ID = 0x0E;          // "MQTC"
+inline constexpr uint32_t Struct_Version = 0x12;             // 4
+inline constexpr uint32_t MQTTVersion = 0x16;                // 1
+inline constexpr uint32_t ClientID = 0x17;                   // string
+inline constexpr uint32_t KeepAliveInterval = 0x23;          // 2
+inline constexpr uint32_t CleanSession = 0x25;               // 1
+inline constexpr uint32_t WillFlag = 0x26;                   // 1
+inline constexpr uint32_t Will_Struct_ID = 0x27;             // "MQTW"
+inline constexpr uint32_t Will_Struct_Version = 0x2B;        // 4
+inline constexpr uint32_t Will_TopicName = 0x2F;             // string
+inline constexpr uint32_t Will_Message = 0x3B;               // string
+inline constexpr uint32_t Will_Retained = 0x47;              // 1
+inline constexpr uint32_t Will_QoS = 0x48;                   // 1
+inline constexpr uint32_t Username = 0x49;                   // string
+inline constexpr uint32_t Password = 0x55;                   // string
+inline constexpr uint32_t Topic_Filter_Count = 0x61;         // 4
+inline constexpr uint32_t Topic_Filters = 0x65;              // pointer
+inline constexpr uint32_t Topic_Filter_QoS = 0x69;           // pointer
+inline constexpr uint32_t Subscribe_Data = 0x6D;             // pointer
+inline constexpr uint32_t Publish_Topic_Count = 0x71;        // 4
+inline constexpr uint32_t Publish_Data = 0x75;               // pointer
+inline constexpr uint32_t TLS_Flag = 0x79;                   // 4
+inline constexpr uint32_t TLS_Server_Authentication = 0x7D;  // 4
+inline constexpr uint32_t TLS_Server_Cert = 0x81;            // pointer
+inline constexpr uint32_t TLS_Server_Cert_Len = 0x85;        // 4
+inline constexpr uint32_t TLS_Client_Authentication = 0x89;  // 4
+inline constexpr uint32_t TLS_Client_Cert = 0x8D;            // pointer
+inline constexpr uint32_t TLS_Client_Cert_Len = 0x91;        // 4
+inline constexpr uint32_t TLS_Client_Key = 0x95;             // pointer
+inline constexpr uint32_t TLS_Client_Key_Len = 0x99;         // 4
+inline constexpr uint32_t TLS_Client_Key_Password = 0x9D;    // 4
+inline constexpr uint32_t TLS_Client_Key_Pass = 0xA1;        // pointer
+inline constexpr uint32_t NTP_Server_Address = 0xA5;         // pointer
+inline constexpr uint32_t NTP_Server_Poll = 0xA9;            // 4
+inline constexpr uint32_t onconnectFlag = 0xAD;              // 1
+inline constexpr uint32_t onconnect_topicName = 0xAE;        // string
+inline constexpr uint32_t conn_message = 0xBA;               // string
+inline constexpr uint32_t reteined = 0xC6;                   // 1
+inline constexpr uint32_t qos = 0xC7;                        // 1
+inline constexpr uint32_t topic_answer_dali = 0xC8;          // string
+inline constexpr uint32_t TLS_CA_Cert = 0xD4;                // pointer
+inline constexpr uint32_t TLS_CA_Cert_Len = 0xD8;            // 4
+static_assert(TLS_CA_Cert_Len + 4 == kMqttHeaderSize);
+}  // namespace mqtt_header
+
 struct TMQTTString {
   QByteArray CString;   // UTF-8, without the final 0
   uint32_t Address = 0;  // offset in the area, 0 when empty

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "common/whole_file.h"
 #include "common/xml.h"
 #include "project/project_files.h"
 
@@ -51,16 +52,14 @@ bool parseProjectXml(QByteArray bytes, const QString& what, ProjectFileKind kind
 
 bool loadProjectXml(const QString& path, ProjectFileKind kind, ProjectXml& out) {
   const QString what = QDir::toNativeSeparators(path);
-  QFile file(path);
-  QByteArray data;
-  if (file.open(QIODevice::ReadOnly)) data = file.readAll();
-  if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+  WholeFile file = readWholeFile(path);
+  if (!file) {
     out.doc.reset();
     out.bytes.clear();
-    out.error = QStringLiteral("Cannot read %1: %2").arg(what, file.errorString());
+    out.error = QStringLiteral("Cannot read %1: %2").arg(what, file.reason);
     return false;
   }
-  return parseProjectXml(std::move(data), what, kind, out);
+  return parseProjectXml(std::move(file.bytes), what, kind, out);
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "common/text_decode.h"
+#include "common/whole_file.h"
 #include "text/texts_data.h"
 
 namespace kv {
@@ -105,21 +106,13 @@ void applyLanguageText(TextTable& table, const QString& content, int limit) {
 }
 
 bool Read_Language_File(TextTable& table, const QString& path, QString* error, int limit) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  const WholeFile file = readWholeFile(path);
+  if (!file) {
     if (error)
-      *error = QStringLiteral("Cannot read the language file %1: %2")
-                   .arg(QDir::toNativeSeparators(path), file.errorString());
+      *error = QStringLiteral("Cannot read the language file %1: %2").arg(QDir::toNativeSeparators(path), file.reason);
     return false;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (error)
-      *error = QStringLiteral("Cannot read the language file %1: %2")
-                   .arg(QDir::toNativeSeparators(path), file.errorString());
-    return false;
-  }
-  applyLanguageText(table, decodeLanguageText(bytes), limit);
+  applyLanguageText(table, decodeLanguageText(file.bytes), limit);
   return true;
 }
 

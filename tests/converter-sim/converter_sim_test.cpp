@@ -8,8 +8,8 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
-#include "protocol.h"
 #include "sim_process.h"
+#include "update/protocol/protocol.h"
 
 namespace kv {
 namespace {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 
 #include "cli_commands.h"
+#include "common/whole_file.h"
 #include "compiler/bank_decoder.h"
 #include "compiler/memory_images.h"
 
@@ -15,22 +16,16 @@ namespace kv::cli {
 // Reads a bank file of at most `capacity` bytes. A larger file is refused before it is read
 // (also one that only turns out larger while reading, such as a pipe).
 static bool readBank(const QString& path, qint64 capacity, QByteArray* out) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    printError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
-    return false;
-  }
-  auto tooLarge = [&] {
+  WholeFile f = readWholeFile(path, capacity);
+  if (f.failure == WholeFile::Failure::TooLarge) {
     printError(QStringLiteral("%1 is larger than the converter's room for this image (%2 bytes)").arg(path).arg(capacity));
     return false;
-  };
-  if (!f.isSequential() && f.size() > capacity) return tooLarge();
-  *out = f.read(capacity + 1);
-  if (f.error() != QFileDevice::NoError) {
-    printError(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+  }
+  if (!f) {
+    printError(QStringLiteral("cannot read %1: %2").arg(path, f.reason));
     return false;
   }
-  if (out->size() > capacity) return tooLarge();
+  *out = std::move(f.bytes);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "cli_commands.h"
+#include "common/whole_file.h"
 #include "compiler/bank_diff.h"
 #include "compiler/compiler.h"
 #include "update/update_job.h"
@@ -21,12 +22,12 @@ namespace {
 
 std::optional<QByteArray> readIfPresent(const QString& path, QString* error) {
   if (!QFileInfo(path).isFile()) return std::nullopt;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+  WholeFile f = readWholeFile(path);
+  if (!f) {
+    *error = QStringLiteral("cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.reason);
     return std::nullopt;
   }
-  return f.readAll();
+  return std::move(f.bytes);
 }
 
 bool load(const QString& what, ImageSet* set, QString* error) {

@@ -31,6 +31,13 @@ bool inFreeSystemArea(quint32 start, quint32 length, quint32 protectionAddress) 
   if (!within(kSystemArea, start, length) || overlaps(kConfigRecord, start, length)) return false;
   return quint64(start) >= protectionAddress + 6 || quint64(start) + length <= protectionAddress;
 }
+// A reply with `status` and `payload`; the caller's command, sequence and address are added later.
+Packet answered(quint8 status, const QByteArray& payload = QByteArray()) {
+  Packet p;
+  p.status = status;
+  p.payload = payload;
+  return p;
+}
 }  // namespace
 
 Simulator::Simulator(Options options, QObject* parent)
@@ -168,70 +175,76 @@ quint8 Simulator::write(quint32 address, const QByteArray& data, bool flash) {
 }
 
 Packet Simulator::handle(int port, const Packet& req, bool* answer) {
-  Packet rep;
-  auto status = [&](quint8 s) {
-    rep.status = s;
-    return rep;
-  };
-  const QByteArray& pl = req.payload;
-
-  if (port == o_.appPort) {
-    // Only the application listens here.
-    if (mode_ != Mode::Application || req.command != GoToBoot) {
-      *answer = false;
-      return rep;
-    }
-    mode_ = Mode::Restarting;
-    unlocked_ = false;
-    QTimer::singleShot(o_.bootDelayMs, this, [this] {
-      if (mode_ == Mode::Restarting) mode_ = Mode::BootLoader;
-    });
-    return status(Ok);
-  }
-
+  if (port == o_.appPort) return handleApplication(req, answer);
   // A repeated GOTO_APP (its answer was lost) is answered again.
-  if (port == o_.bootPort && req.command == GoToApp && mode_ == Mode::Application) return status(Ok);
+  if (port == o_.bootPort && req.command == GoToApp && mode_ == Mode::Application) return answered(Ok);
   if (mode_ != Mode::BootLoader) {
     *answer = false;
-    return rep;
+    return Packet();
   }
+  if (port == o_.readPort) return handleRead(req);
+  return handleBootLoader(req);
+}
 
-  if (port == o_.readPort) {
-    if (req.command == Check) {
-      // The CRC-32 of a range, compared with the one the updater expects. A match that covers
-      // a configuration image from its start marks that image as verified.
-      if (pl.size() != 8) return status(BadRequest);
-      const quint32 length = getU32(pl, 0);
-      if (length == 0 || !within({0, kMemorySize}, req.address, length)) return status(OutOfRange);
-      const quint32 crc = crc32(memory_.mid(int(req.address), int(length)));
-      putU32(rep.payload, crc);
-      if (crc != getU32(pl, 4)) return status(VerifyFailed);
-      QByteArray part;
-      putU32(part, req.address);
-      putU32(part, length);
-      putU32(part, crc);
-      if (req.address == kParameterArea.start) parameterVerified_ = true, parameterPart_ = part;
-      if (req.address == kDataArea.start) dataVerified_ = true, dataPart_ = part;
-      // The record is written last, once both images of the pair are verified.
-      if (parameterVerified_ && dataVerified_)
-        memory_.replace(int(kConfigRecord.start), 28, "CFG1" + parameterPart_ + dataPart_);
-      return status(Ok);
-    }
-    if (req.command != Read) return status(UnknownCommand);
-    if (pl.size() != 2) return status(BadRequest);
-    const quint16 n = getU16(pl, 0);
-    if (n == 0 || n > kMaxPayload || !within({0, kMemorySize}, req.address, n)) return status(OutOfRange);
-    rep.payload = memory_.mid(int(req.address), n);
-    if (o_.corruptReads) rep.payload[0] = char(rep.payload[0] ^ 0x5A);
-    return status(Ok);
+// Only the application listens on its port, and only for GOTO_BOOT.
+Packet Simulator::handleApplication(const Packet& req, bool* answer) {
+  if (mode_ != Mode::Application || req.command != GoToBoot) {
+    *answer = false;
+    return Packet();
   }
+  mode_ = Mode::Restarting;
+  unlocked_ = false;
+  QTimer::singleShot(o_.bootDelayMs, this, [this] {
+    if (mode_ == Mode::Restarting) mode_ = Mode::BootLoader;
+  });
+  return answered(Ok);
+}
 
+// The read port: READ and CHECK.
+Packet Simulator::handleRead(const Packet& req) {
+  const QByteArray& pl = req.payload;
+  if (req.command == Check) return check(req);
+  if (req.command != Read) return answered(UnknownCommand);
+  if (pl.size() != 2) return answered(BadRequest);
+  const quint16 n = getU16(pl, 0);
+  if (n == 0 || n > kMaxPayload || !within({0, kMemorySize}, req.address, n)) return answered(OutOfRange);
+  QByteArray bytes = memory_.mid(int(req.address), n);
+  if (o_.corruptReads) bytes[0] = char(bytes[0] ^ 0x5A);
+  return answered(Ok, bytes);
+}
+
+// The CRC-32 of a range, compared with the one the updater expects. A match that covers a
+// configuration image from its start marks that image as verified.
+Packet Simulator::check(const Packet& req) {
+  const QByteArray& pl = req.payload;
+  if (pl.size() != 8) return answered(BadRequest);
+  const quint32 length = getU32(pl, 0);
+  if (length == 0 || !within({0, kMemorySize}, req.address, length)) return answered(OutOfRange);
+  const quint32 crc = crc32(memory_.mid(int(req.address), int(length)));
+  QByteArray payload;
+  putU32(payload, crc);
+  if (crc != getU32(pl, 4)) return answered(VerifyFailed, payload);
+  QByteArray part;
+  putU32(part, req.address);
+  putU32(part, length);
+  putU32(part, crc);
+  if (req.address == kParameterArea.start) parameterVerified_ = true, parameterPart_ = part;
+  if (req.address == kDataArea.start) dataVerified_ = true, dataPart_ = part;
+  // The record is written last, once both images of the pair are verified.
+  if (parameterVerified_ && dataVerified_)
+    memory_.replace(int(kConfigRecord.start), 28, "CFG1" + parameterPart_ + dataPart_);
+  return answered(Ok, payload);
+}
+
+// The boot loader's port: identification, restart, unlocking, and the commands that change
+// memory once it is unlocked.
+Packet Simulator::handleBootLoader(const Packet& req) {
+  const QByteArray& pl = req.payload;
   switch (req.command) {
     case Hello:
-      rep.payload = o_.hello;
-      return status(Ok);
+      return answered(Ok, o_.hello);
     case GoToBoot:
-      return status(Ok);
+      return answered(Ok);
     case GoToApp: {
       mode_ = Mode::Application;
       unlocked_ = false;
@@ -241,66 +254,73 @@ Packet Simulator::handle(int port, const Packet& req, bool* answer) {
       // since they were last changed; otherwise it keeps running without it.
       std::printf("application started, configuration %s\n",
                   parameterVerified_ && dataVerified_ ? "verified" : "not verified");
-      return status(Ok);
+      return answered(Ok);
     }
     case Unlock: {
-      if (pl.size() != 6) return status(BadRequest);
+      if (pl.size() != 6) return answered(BadRequest);
       bool match = req.address == o_.protectionAddress;
       for (int i = 0; i < 3; ++i) match = match && getU16(pl, 2 * i) == getU16(memory_, int(o_.protectionAddress) + 2 * i);
       unlocked_ = match;
-      return status(match ? Ok : BadProtection);
+      return answered(match ? Ok : BadProtection);
     }
     default:
       break;
   }
   if (req.command != Erase && req.command != Write && req.command != WriteCss && req.command != WriteInternal)
-    return status(UnknownCommand);
-  if (!unlocked_) return status(Locked);
+    return answered(UnknownCommand);
+  if (!unlocked_) return answered(Locked);
+  return answered(changeMemory(req));
+}
 
+quint8 Simulator::changeMemory(const Packet& req) {
+  const QByteArray& pl = req.payload;
   switch (req.command) {
-    case Erase: {
-      if (pl.size() != 4) return status(BadRequest);
-      const quint32 length = getU32(pl, 0);
-      if (req.address % kSectorSize || length % kSectorSize || length == 0 || !inWritableArea(req.address, length))
-        return status(OutOfRange);
-      // The old start signature goes before any of the firmware does, so a power loss during the
-      // update never starts a half-written firmware.
-      if (overlaps(kFirmwareArea, req.address, length))
-        memory_.replace(int(kCssAddress), 13, QByteArray(13, char(0xFF)));
-      if (overlaps(kParameterArea, req.address, length)) parameterVerified_ = false;
-      if (overlaps(kDataArea, req.address, length)) dataVerified_ = false;
-      if (!parameterVerified_ || !dataVerified_)  // the record goes before any image changes
-        memory_.replace(int(kConfigRecord.start), 28, QByteArray(28, char(0xFF)));
-      memory_.replace(int(req.address), int(length), QByteArray(int(length), char(0xFF)));
-      return status(Ok);
-    }
+    case Erase:
+      return erase(req);
     case Write:
-      if (pl.isEmpty()) return status(BadRequest);
-      if (!inWritableArea(req.address, quint32(pl.size()))) return status(OutOfRange);
+      if (pl.isEmpty()) return BadRequest;
+      if (!inWritableArea(req.address, quint32(pl.size()))) return OutOfRange;
       if (overlaps(kParameterArea, req.address, quint32(pl.size()))) parameterVerified_ = false;
       if (overlaps(kDataArea, req.address, quint32(pl.size()))) dataVerified_ = false;
       if (!parameterVerified_ || !dataVerified_)
         memory_.replace(int(kConfigRecord.start), 28, QByteArray(28, char(0xFF)));
       if (o_.ignoreWriteAt && *o_.ignoreWriteAt == req.address) {
         o_.ignoreWriteAt.reset();  // acknowledged, but the bytes never reach the memory
-        return status(Ok);
+        return Ok;
       }
-      return status(write(req.address, pl, true));
+      return write(req.address, pl, true);
     case WriteCss: {
-      if (pl.size() != 13) return status(BadRequest);
-      if (!inFreeSystemArea(req.address, 13, o_.protectionAddress)) return status(OutOfRange);
+      if (pl.size() != 13) return BadRequest;
+      if (!inFreeSystemArea(req.address, 13, o_.protectionAddress)) return OutOfRange;
       const quint32 start = getU32(pl, 1), length = getU32(pl, 5);
-      if (!inWritableArea(start, length)) return status(OutOfRange);
-      if (crc32(memory_.mid(int(start), int(length))) != getU32(pl, 9)) return status(VerifyFailed);
-      return status(write(req.address, pl, false));
+      if (!inWritableArea(start, length)) return OutOfRange;
+      if (crc32(memory_.mid(int(start), int(length))) != getU32(pl, 9)) return VerifyFailed;
+      return write(req.address, pl, false);
     }
     case WriteInternal:
-      if (pl.size() < 2) return status(BadRequest);
-      if (quint8(pl[0]) != 0x02) return status(UnknownCommand);
-      if (!inFreeSystemArea(req.address, quint32(pl.size() - 1), o_.protectionAddress)) return status(OutOfRange);
-      return status(write(req.address, pl.mid(1), false));
+      if (pl.size() < 2) return BadRequest;
+      if (quint8(pl[0]) != 0x02) return UnknownCommand;
+      if (!inFreeSystemArea(req.address, quint32(pl.size() - 1), o_.protectionAddress)) return OutOfRange;
+      return write(req.address, pl.mid(1), false);
   }
-  return status(UnknownCommand);
+  return UnknownCommand;
+}
+
+quint8 Simulator::erase(const Packet& req) {
+  const QByteArray& pl = req.payload;
+  if (pl.size() != 4) return BadRequest;
+  const quint32 length = getU32(pl, 0);
+  if (req.address % kSectorSize || length % kSectorSize || length == 0 || !inWritableArea(req.address, length))
+    return OutOfRange;
+  // The old start signature goes before any of the firmware does, so a power loss during the
+  // update never starts a half-written firmware.
+  if (overlaps(kFirmwareArea, req.address, length)) memory_.replace(int(kCssAddress), 13, QByteArray(13, char(0xFF)));
+  if (overlaps(kParameterArea, req.address, length)) parameterVerified_ = false;
+  if (overlaps(kDataArea, req.address, length)) dataVerified_ = false;
+  if (!parameterVerified_ || !dataVerified_)  // the record goes before any image changes
+    memory_.replace(int(kConfigRecord.start), 28, QByteArray(28, char(0xFF)));
+  memory_.replace(int(req.address), int(length), QByteArray(int(length), char(0xFF)));
+  return Ok;
 }
 
 }  // namespace kv::sim

@@ -11,7 +11,7 @@
 #include <QHostAddress>
 #include <QObject>
 
-#include "protocol.h"
+#include "update/protocol/protocol.h"
 
 class QUdpSocket;
 
@@ -64,6 +64,13 @@ class Simulator : public QObject {
   void process(QUdpSocket* socket, int port, const QByteArray& datagram, const QHostAddress& from, quint16 fromPort);
   bool newerThanLast(quint16 sequence) const;
   proto::Packet handle(int port, const proto::Packet& req, bool* answer);
+  // The steps of handle(), by port and command.
+  proto::Packet handleApplication(const proto::Packet& req, bool* answer);
+  proto::Packet handleRead(const proto::Packet& req);
+  proto::Packet check(const proto::Packet& req);
+  proto::Packet handleBootLoader(const proto::Packet& req);
+  quint8 changeMemory(const proto::Packet& req);
+  quint8 erase(const proto::Packet& req);
   quint8 write(quint32 address, const QByteArray& data, bool flash);
   void reply(QUdpSocket* socket, const QHostAddress& to, quint16 port, const proto::Packet& p);
   bool chance(double share);

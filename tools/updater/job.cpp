@@ -5,9 +5,10 @@
 #include <QFileInfo>
 
 #include "common/intreader.h"
+#include "common/whole_file.h"
 #include "common/xml.h"
-#include "protocol.h"
 #include "update/ip_address.h"
+#include "update/protocol/protocol.h"
 
 namespace kv::updater {
 
@@ -112,24 +113,26 @@ JobOperation readOperation(pugi::xml_node op, int number, const Job& job) {
   const QString shown = QDir::toNativeSeparators(o.fileName);
   if (o.fileName.isEmpty()) r.fail("Ope_FileName", QStringLiteral("is empty"));
   // Only a plain file: a folder or a device (which might never end) is no image.
-  QFile f(QDir::fromNativeSeparators(o.fileName));
-  const QFileInfo info(f);
-  if (!info.exists() || !info.isFile() || !f.open(QIODevice::ReadOnly))
-    r.fail("Ope_FileName", QStringLiteral("names %1, which cannot be read: %2")
-                               .arg(shown, !info.exists()  ? QStringLiteral("it does not exist")
-                                           : !info.isFile() ? QStringLiteral("it is not a file")
-                                                            : f.errorString()));
+  const QString path = QDir::fromNativeSeparators(o.fileName);
+  const QFileInfo info(path);
+  const auto cannotRead = [&](const QString& why) {
+    r.fail("Ope_FileName", QStringLiteral("names %1, which cannot be read: %2").arg(shown, why));
+  };
+  const auto tooLarge = [&] {
+    r.fail("Ope_FileName", QStringLiteral("names %1, which is larger than the converter's memory").arg(shown));
+  };
+  if (!info.exists()) cannotRead(QStringLiteral("it does not exist"));
+  if (!info.isFile()) cannotRead(QStringLiteral("it is not a file"));
   // Sizes are checked before a byte is read: an image larger than its bank is never loaded.
-  if (info.size() > qint64(proto::kMemorySize))
-    r.fail("Ope_FileName", QStringLiteral("names %1, which is larger than the converter's memory").arg(shown));
-  if (info.size() > 0 && !proto::inBank(o.bankType, o.start, quint32(info.size())))
-    r.fail("Ope_FileName", QStringLiteral("names %1, whose %2 bytes at %3 do not fit in bank %4")
-                               .arg(shown).arg(info.size()).arg(hex(o.start)).arg(o.bankType));
-  o.image = f.read(qint64(proto::kMemorySize) + 1);
-  if (f.error() != QFileDevice::NoError)
-    r.fail("Ope_FileName", QStringLiteral("names %1, which cannot be read: %2").arg(shown, f.errorString()));
-  if (o.image.size() > qint64(proto::kMemorySize))
-    r.fail("Ope_FileName", QStringLiteral("names %1, which is larger than the converter's memory").arg(shown));
+  WholeFile image = readWholeFile(path, qint64(proto::kMemorySize), [&] {
+    if (info.size() > qint64(proto::kMemorySize)) tooLarge();
+    if (info.size() > 0 && !proto::inBank(o.bankType, o.start, quint32(info.size())))
+      r.fail("Ope_FileName", QStringLiteral("names %1, whose %2 bytes at %3 do not fit in bank %4")
+                                 .arg(shown).arg(info.size()).arg(hex(o.start)).arg(o.bankType));
+  });
+  if (image.failure == WholeFile::Failure::TooLarge) tooLarge();
+  if (!image) cannotRead(image.reason);
+  o.image = std::move(image.bytes);
   if (o.image.isEmpty()) r.fail("Ope_FileName", QStringLiteral("names %1, which is empty").arg(shown));
   if (!proto::inBank(o.bankType, o.start, quint32(o.image.size())))
     r.fail("Ope_FileName", QStringLiteral("names %1, whose %2 bytes at %3 do not fit in bank %4")

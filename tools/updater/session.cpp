@@ -133,23 +133,31 @@ void Session::enterBootLoader(const JobOperation& op) {
 }
 
 void Session::runOperation(const JobOperation& op) {
-  const Target boot{op.address, op.port}, read{op.address, op.portSec};
-  const QString name = QFileInfo(op.fileName).fileName();
-  const quint32 size = quint32(op.image.size());
-
+  const Target boot{op.address, op.port};
   if (op.goToAppBefore && inBootLoader_) {
     expectOk(request(boot, GoToApp, 0, {}), boot, 0);
     inBootLoader_ = false;
   }
   if (!inBootLoader_ || op.goToBootBefore) enterBootLoader(op);
-  if (!unlocked_ || op.protectionEnabled == QLatin1String("1")) {
-    QByteArray values;
-    for (quint16 p : job_.protections) putU16(values, p);
-    expectOk(request(boot, Unlock, job_.protectionAddress, values), boot, job_.protectionAddress);
-    unlocked_ = true;
-  }
+  if (!unlocked_ || op.protectionEnabled == QLatin1String("1")) unlock(boot);
+  eraseImageArea(op);
+  writeImage(op);
+  verifyImage(op);
+  if (op.readBack) readImageBack(op);
+  finishOperation(op);
+}
 
-  // Erase the sectors of the image, or its whole area.
+void Session::unlock(Target boot) {
+  QByteArray values;
+  for (quint16 p : job_.protections) putU16(values, p);
+  expectOk(request(boot, Unlock, job_.protectionAddress, values), boot, job_.protectionAddress);
+  unlocked_ = true;
+}
+
+// Erases the sectors of the image, or its whole area.
+void Session::eraseImageArea(const JobOperation& op) {
+  const Target boot{op.address, op.port};
+  const quint32 size = quint32(op.image.size());
   quint32 eraseStart = op.start, eraseEnd = op.start + size;
   if (op.eraseMemory) {
     for (Region r : {kFirmwareArea, kParameterArea, kDataArea})
@@ -161,7 +169,12 @@ void Session::runOperation(const JobOperation& op) {
   QByteArray length;
   putU32(length, eraseEnd - eraseStart);
   expectOk(request(boot, Erase, eraseStart, length), boot, eraseStart);
+}
 
+void Session::writeImage(const JobOperation& op) {
+  const Target boot{op.address, op.port};
+  const QString name = QFileInfo(op.fileName).fileName();
+  const quint32 size = quint32(op.image.size());
   const QString writing = QStringLiteral("Writing %1 (%2 bytes) at %3").arg(name).arg(size).arg(hex(op.start));
   say(writing, 0, size);
   int lastTenth = 0;
@@ -174,56 +187,68 @@ void Session::runOperation(const JobOperation& op) {
       say(QStringLiteral("%1: %2%").arg(writing).arg(tenth * 10), at + chunk.size(), size);
     }
   }
+}
 
-  // Every image is verified on the converter: it computes the CRC-32 of the range it holds and
-  // compares it with the image's.
-  {
-    const QString verifying = QStringLiteral("Verifying %1 (CRC-32)").arg(name);
-    say(verifying, 0, size);
-    const quint32 expected = crc32(op.image);
-    QByteArray check;
-    putU32(check, size);
-    putU32(check, expected);
-    const Packet reply = request(read, Check, op.start, check);
-    if (reply.status == VerifyFailed && reply.payload.size() == 4)
-      throw Failure{QStringLiteral("verify: the converter's memory at %1..%2 does not hold %3 "
-                                   "(CRC-32 0x%4, the image has 0x%5)")
-                        .arg(hex(op.start), hex(op.start + size - 1), name)
-                        .arg(getU32(reply.payload, 0), 8, 16, QLatin1Char('0'))
-                        .arg(expected, 8, 16, QLatin1Char('0'))};
-    expectOk(reply, read, op.start);
-    if (reply.payload.size() != 4 || getU32(reply.payload, 0) != expected)
-      throw Failure{QStringLiteral("verify: the converter at %1 port %2 gave no valid CRC-32 for %3")
-                        .arg(formatAddress(read.address)).arg(read.port).arg(name)};
-    say(QStringLiteral("%1: verified").arg(verifying), size, size);
-  }
+// Every image is verified on the converter: it computes the CRC-32 of the range it holds and
+// compares it with the image's.
+void Session::verifyImage(const JobOperation& op) {
+  const Target read{op.address, op.portSec};
+  const QString name = QFileInfo(op.fileName).fileName();
+  const quint32 size = quint32(op.image.size());
+  const QString verifying = QStringLiteral("Verifying %1 (CRC-32)").arg(name);
+  say(verifying, 0, size);
+  const quint32 expected = crc32(op.image);
+  QByteArray check;
+  putU32(check, size);
+  putU32(check, expected);
+  const Packet reply = request(read, Check, op.start, check);
+  if (reply.status == VerifyFailed && reply.payload.size() == 4)
+    throw Failure{QStringLiteral("verify: the converter's memory at %1..%2 does not hold %3 "
+                                 "(CRC-32 0x%4, the image has 0x%5)")
+                      .arg(hex(op.start), hex(op.start + size - 1), name)
+                      .arg(getU32(reply.payload, 0), 8, 16, QLatin1Char('0'))
+                      .arg(expected, 8, 16, QLatin1Char('0'))};
+  expectOk(reply, read, op.start);
+  if (reply.payload.size() != 4 || getU32(reply.payload, 0) != expected)
+    throw Failure{QStringLiteral("verify: the converter at %1 port %2 gave no valid CRC-32 for %3")
+                      .arg(formatAddress(read.address)).arg(read.port).arg(name)};
+  say(QStringLiteral("%1: verified").arg(verifying), size, size);
+}
 
-  if (op.readBack) {
-    const QString reading = QStringLiteral("Reading back %1").arg(name);
-    say(reading, 0, size);
-    int lastReadTenth = 0;
-    for (quint32 at = 0; at < size; at += kMaxPayload) {
-      const quint16 n = quint16(std::min<quint32>(kMaxPayload, size - at));
-      QByteArray len;
-      putU16(len, n);
-      const Packet reply = request(read, Read, op.start + at, len);
-      expectOk(reply, read, op.start + at);
-      const QByteArray expected = op.image.mid(at, n);
-      if (reply.payload != expected) {
-        qsizetype i = 0;
-        while (i < reply.payload.size() && i < n && reply.payload[i] == expected[i]) ++i;
-        throw Failure{QStringLiteral("read back: the converter's memory differs from %1 at %2")
-                          .arg(name, hex(op.start + at + quint32(i)))};
-      }
-      const int tenth = int((quint64(at) + n) * 10 / size);
-      if (tenth != lastReadTenth && tenth < 10) {
-        lastReadTenth = tenth;
-        say(QStringLiteral("%1: %2%").arg(reading).arg(tenth * 10), at + n, size);
-      }
+void Session::readImageBack(const JobOperation& op) {
+  const Target read{op.address, op.portSec};
+  const QString name = QFileInfo(op.fileName).fileName();
+  const quint32 size = quint32(op.image.size());
+  const QString reading = QStringLiteral("Reading back %1").arg(name);
+  say(reading, 0, size);
+  int lastReadTenth = 0;
+  for (quint32 at = 0; at < size; at += kMaxPayload) {
+    const quint16 n = quint16(std::min<quint32>(kMaxPayload, size - at));
+    QByteArray len;
+    putU16(len, n);
+    const Packet reply = request(read, Read, op.start + at, len);
+    expectOk(reply, read, op.start + at);
+    const QByteArray expected = op.image.mid(at, n);
+    if (reply.payload != expected) {
+      qsizetype i = 0;
+      while (i < reply.payload.size() && i < n && reply.payload[i] == expected[i]) ++i;
+      throw Failure{QStringLiteral("read back: the converter's memory differs from %1 at %2")
+                        .arg(name, hex(op.start + at + quint32(i)))};
     }
-    say(QStringLiteral("%1: identical").arg(reading), size, size);
+    const int tenth = int((quint64(at) + n) * 10 / size);
+    if (tenth != lastReadTenth && tenth < 10) {
+      lastReadTenth = tenth;
+      say(QStringLiteral("%1: %2%").arg(reading).arg(tenth * 10), at + n, size);
+    }
   }
+  say(QStringLiteral("%1: identical").arg(reading), size, size);
+}
 
+// The start signature, the internal data and the switch to the application, each when asked for.
+void Session::finishOperation(const JobOperation& op) {
+  const Target boot{op.address, op.port};
+  const QString name = QFileInfo(op.fileName).fileName();
+  const quint32 size = quint32(op.image.size());
   if (op.writeCss) {
     say(QStringLiteral("Writing the start signature of %1 at %2").arg(name, hex(op.cssAddress)));
     QByteArray css;

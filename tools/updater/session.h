@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "job.h"
-#include "protocol.h"
+#include "update/protocol/protocol.h"
 
 class QUdpSocket;
 
@@ -66,6 +66,13 @@ class Session {
   void expectOk(const proto::Packet& reply, Target to, quint32 address);
   void enterBootLoader(const JobOperation& op);
   void runOperation(const JobOperation& op);
+  // The steps of one operation, in this order.
+  void unlock(Target boot);
+  void eraseImageArea(const JobOperation& op);
+  void writeImage(const JobOperation& op);
+  void verifyImage(const JobOperation& op);
+  void readImageBack(const JobOperation& op);
+  void finishOperation(const JobOperation& op);
   void say(const QString& text, qint64 done = 0, qint64 total = 0);
 
   const Job& job_;

@@ -23,6 +23,7 @@
 #include "common/intreader.h"
 #include "common/messages.h"
 #include "common/path_guard.h"
+#include "common/whole_file.h"
 #include "compiler/project_check.h"
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
@@ -238,7 +239,26 @@ void TFParGen::FormCreate() {
   setMinimumSize(kClientWidth, 300);
   setMaximumWidth(kClientWidth);
   resize(kClientWidth, kClientHeight);
+  buildPanels();
+  addDeviceRows();
+  addMqttRows();
+  addNetworkRows();
+  addWiFiRows();
+  addModemRows();
+  chainAddressFields();
+  // Every rule key-by-key needs a control for each of the 115 values.
+  for (int i = 0; i < kParamCount; ++i) Q_ASSERT(controls_[size_t(i)]);
+  filterWheelEverywhere();
 
+  Order_TAB_Panels();
+  setValues(ParamSet());
+  Move_GroupBoxs();
+  Set_Lang();
+  connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
+}
+
+// The scrolling group and its nine collapsible panels, hidden until their rows are placed.
+void TFParGen::buildPanels() {
   CPG = new QScrollArea(P_Content);
   CPG->setObjectName(QStringLiteral("CPG"));
   CPG->setFrameShape(QFrame::NoFrame);
@@ -258,7 +278,11 @@ void TFParGen::FormCreate() {
     connect(p, &CollapsiblePanel::toggledByUser, this, [this] { Move_GroupBoxs(); });
     panels_[size_t(i)] = p;
   }
+}
 
+// The steps below add the rows panel by panel; the order of the calls is the order of the
+// keyboard focus.
+void TFParGen::addDeviceRows() {
   using P = ParPanel;
   addListRow(P::Select_Device, pk::Select_Device, 4248, 4249);
 
@@ -273,7 +297,11 @@ void TFParGen::FormCreate() {
   addTextRow(P::J1939, pk::J1939_TIMEOUT, 1845, 1846);
   addCheckRow(P::J1939, pk::J1939_PEER_TO_PEER, 1847, 1848);
   addTextRow(P::J1939, pk::J1939_Device_ID, 1849, 1850);
+}
 
+// The MQTT rows and, below them, the broker test.
+void TFParGen::addMqttRows() {
+  using P = ParPanel;
   addTextRow(P::MQTT, pk::MQTT_Server_URL, 429, 430);
   addTextRow(P::MQTT, pk::MQTT_Server_Port, 431, 432);
   addTextRow(P::MQTT, pk::MQTT_Client_ID, 433, 434);
@@ -302,7 +330,11 @@ void TFParGen::FormCreate() {
   connect(P_Broker_Test, &BrokerTestPanel::heightChanged, this, [this] { Move_GroupBoxs(); });
   // Closing the window ends a running test; the next opening shows no old result.
   connect(this, &QDialog::finished, P_Broker_Test, &BrokerTestPanel::reset);
+}
 
+// The converter's Ethernet address, TLS with its certificates, and the time server.
+void TFParGen::addNetworkRows() {
+  using P = ParPanel;
   addAddressRow(P::Ethernet, pk::Ethernet_IP1, 456, 457);
   addAddressRow(P::Ethernet, pk::Ethernet_SM1, 461, 462);
   addAddressRow(P::Ethernet, pk::Ethernet_GAT1, 466, 468, pk::Ethernet_EN_GAT, 467);
@@ -318,7 +350,10 @@ void TFParGen::FormCreate() {
 
   addTextRow(P::NTP, pk::NTP_Server_URL, 570, 571);
   addTextRow(P::NTP, pk::NTP_Poll_Time, 572, 573);
+}
 
+void TFParGen::addWiFiRows() {
+  using P = ParPanel;
   addListRow(P::WiFi2, pk::WiFi_Type, 5101, 5102);
   addAddressRow(P::WiFi2, pk::WiFi_IP1, 5106, 5107);
   addAddressRow(P::WiFi2, pk::WiFi_SM1, 5111, 5112);
@@ -343,7 +378,11 @@ void TFParGen::FormCreate() {
     l->hide();
     extraLabels_.push_back({l, text});
   }
+}
 
+// The mobile modem: PIN, access point and login of each SIM.
+void TFParGen::addModemRows() {
+  using P = ParPanel;
   addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN, 4151, 4152);
   addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN, 4153, 4154);
   addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE, 4220, 4221);
@@ -356,8 +395,10 @@ void TFParGen::FormCreate() {
   addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME_2, 5240, 5241);
   addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD_2, 5242, 5243);
   addListRow(P::GSM_GPRS, pk::GSM_GPRS_MAIN_SIM, 5244, 5245);
+}
 
-  // Address chains: a full stop moves on to the next field of the chain.
+// Address chains: a full stop moves on to the next field of the chain.
+void TFParGen::chainAddressFields() {
   const auto chain = [this](std::initializer_list<int> blocks) {
     std::vector<QWidget*> fields;
     for (int first : blocks)
@@ -370,20 +411,13 @@ void TFParGen::FormCreate() {
   chain({pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1});
   chain({pk::WiFi_IP2_IP1, pk::WiFi_IP2_SM1, pk::WiFi_IP2_GAT1});
   chain({pk::WiFi_DHCP_First_IP1, pk::WiFi_DHCP_SM1});
+}
 
-  // Every rule key-by-key needs a control for each of the 115 values.
-  for (int i = 0; i < kParamCount; ++i) Q_ASSERT(controls_[size_t(i)]);
-
-  // The mouse wheel scrolls the group wherever the pointer is inside it, also over a list.
+// The mouse wheel scrolls the group wherever the pointer is inside it, also over a list.
+void TFParGen::filterWheelEverywhere() {
   CPG->viewport()->installEventFilter(this);
   P_Panels->installEventFilter(this);
   for (QWidget* w : P_Panels->findChildren<QWidget*>()) w->installEventFilter(this);
-
-  Order_TAB_Panels();
-  setValues(ParamSet());
-  Move_GroupBoxs();
-  Set_Lang();
-  connect(Btn_OK, &QPushButton::clicked, this, &TFParGen::Btn_OKClick);
 }
 
 void TFParGen::Order_TAB_Panels() {
@@ -666,29 +700,19 @@ void TFParGen::Btn_OnCertificate(QToolButton* button) {
   const QString name = QFileInfo(chosen).fileName();
   const QString target = folder + QLatin1Char('/') + name;
   const QFileInfo targetInfo(target);
-#ifdef Q_OS_WIN
-  constexpr Qt::CaseSensitivity pathCase = Qt::CaseInsensitive;
-#else
-  constexpr Qt::CaseSensitivity pathCase = Qt::CaseSensitive;
-#endif
   // Picked from the folder itself: taken as it is, nothing to copy.
   const bool sameFile =
       targetInfo.exists() && !targetInfo.isSymLink() &&
-      QFileInfo(chosen).canonicalFilePath().compare(targetInfo.canonicalFilePath(), pathCase) == 0;
+      QFileInfo(chosen).canonicalFilePath().compare(targetInfo.canonicalFilePath(), kPathCase) == 0;
   if (!sameFile) {
     // The copy replaces a link of that name; it never writes through it.
     if ((targetInfo.exists() || targetInfo.isSymLink()) && !messages().question(kOverwriteQuestion)) return;
-    QFile source(chosen);
+    const WholeFile source = readWholeFile(chosen);
     QString error;
-    if (!source.open(QIODevice::ReadOnly)) {
-      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.errorString());
-    } else {
-      const QByteArray data = source.readAll();
-      if (source.error() != QFileDevice::NoError)
-        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.errorString());
-      else
-        writeFileAtomic(target, data, &error);
-    }
+    if (!source)
+      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.reason);
+    else
+      writeFileAtomic(target, source.bytes, &error);
     if (!error.isEmpty()) {
       messages().error(T(kTextCertificateCopyFailed) + QStringLiteral("\n") + error);
       return;

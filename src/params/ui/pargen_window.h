@@ -75,6 +75,15 @@ class TFParGen : public DialogFrame {
   };
 
   void FormCreate();
+  // The steps of FormCreate.
+  void buildPanels();
+  void addDeviceRows();  // the device, its Ethernet connection and J1939
+  void addMqttRows();
+  void addNetworkRows();
+  void addWiFiRows();
+  void addModemRows();
+  void chainAddressFields();
+  void filterWheelEverywhere();
   void Order_TAB_Panels();
   void On_Change(QObject* sender);
   void On_Click(QObject* sender);

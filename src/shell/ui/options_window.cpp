@@ -44,8 +44,21 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(paren
   PC_Options = new QTabWidget(P_Content);
   PC_Options->setObjectName(QStringLiteral("PC_Options"));
   PC_Options->setGeometry(0, 0, 509, 373 - 69 - 40);
+  buildLanguagePage();
+  buildConnectionPage();
+  buildSettingsPage();
+  for (QCheckBox* cb : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size})
+    connect(cb, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
+  connectVersionCheck();
 
-  // Language page.
+  placeButtons(16, 134);
+  connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
+
+  PC_Options->setCurrentWidget(TS_Con_Options);
+  Set_Lang();
+}
+
+void TFSoftOptions::buildLanguagePage() {
   TS_Language = new QWidget;
   TS_Language->setObjectName(QStringLiteral("TS_Language"));
   PC_Options->addTab(TS_Language, QString());
@@ -83,8 +96,9 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(paren
   L_Page_Lang = new QLabel(TS_Language);
   L_Page_Lang->setObjectName(QStringLiteral("L_Page_Lang"));
   L_Page_Lang->move(220, 212);
+}
 
-  // Connection page.
+void TFSoftOptions::buildConnectionPage() {
   TS_Con_Options = new QWidget;
   TS_Con_Options->setObjectName(QStringLiteral("TS_Con_Options"));
   PC_Options->addTab(TS_Con_Options, QString());
@@ -106,8 +120,9 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(paren
   LL_Check_Update->setOpenExternalLinks(false);
   connect(LL_Check_Update, &QLabel::linkActivated, this, [this](const QString& url) { openUrl(url); });
   LL_Check_Update->hide();
+}
 
-  // Software settings page.
+void TFSoftOptions::buildSettingsPage() {
   TS_Soft_Settings = new QWidget;
   TS_Soft_Settings->setObjectName(QStringLiteral("TS_Soft_Settings"));
   PC_Options->addTab(TS_Soft_Settings, QString());
@@ -117,10 +132,10 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(paren
   CB_DoubleClick_Auto_Size = new QCheckBox(TS_Soft_Settings);
   CB_DoubleClick_Auto_Size->setObjectName(QStringLiteral("CB_DoubleClick_Auto_Size"));
   CB_DoubleClick_Auto_Size->move(12, 39);
+}
 
-  for (QCheckBox* cb : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size})
-    connect(cb, &QCheckBox::toggled, this, &TFSoftOptions::Update_CheckBox);
-
+// The manual check's answer shows on the connection page.
+void TFSoftOptions::connectVersionCheck() {
   Version_Check = new VersionCheck(this);
   connect(Version_Check, &VersionCheck::finished, this, [this](bool newer) {
     checkResult_ = newer                       ? CheckResult::Newer
@@ -129,12 +144,6 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(paren
     showCheckResult();
     Update_CheckBox();
   });
-
-  placeButtons(16, 134);
-  connect(Btn_OK, &QPushButton::clicked, this, &TFSoftOptions::Btn_OKClick);
-
-  PC_Options->setCurrentWidget(TS_Con_Options);
-  Set_Lang();
 }
 
 void TFSoftOptions::Set_Lang() {

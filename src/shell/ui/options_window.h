@@ -65,6 +65,11 @@ class TFSoftOptions : public DialogFrame {
 
  private:
   enum class CheckResult { None, Running, Newer, NotNewer, Unreachable };
+  // The steps of the constructor: one tab page each, then the manual version check.
+  void buildLanguagePage();
+  void buildConnectionPage();
+  void buildSettingsPage();
+  void connectVersionCheck();
   void showPageLabels();
   void showCheckResult();
 

@@ -27,6 +27,7 @@
 #include "text/texts.h"
 #include "project/workspace.h"
 #include "common/atomicfile.h"
+#include "common/whole_file.h"
 #include "tables/layouts.h"
 #include "tables/table_csv.h"
 
@@ -902,14 +903,14 @@ bool TableGrid::exportCsv(const QString& path) {
 
 bool TableGrid::importCsv(const QString& path) {
   delegate_->finishEditing();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    messages().error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
+  const WholeFile file = readWholeFile(path);
+  if (!file) {
+    messages().error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.reason);
     return false;
   }
   Table read(layout());
   QString error;
-  if (!tableFromCsv(file.readAll(), read, &error)) {
+  if (!tableFromCsv(file.bytes, read, &error)) {
     messages().error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
     return false;
   }

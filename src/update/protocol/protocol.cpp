@@ -1,4 +1,4 @@
-#include "protocol.h"
+#include "update/protocol/protocol.h"
 
 #include <array>
 
