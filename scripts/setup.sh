@@ -7,7 +7,8 @@ BUILD="${KOLVANE_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-svg-dev libpugixml-dev
           libbenchmark-dev xvfb xauth x11-apps imagemagick fonts-dejavu-core iputils-ping iproute2
-          pkg-config libssl-dev openssl libmosquitto-dev mosquitto)
+          pkg-config libssl-dev openssl libmosquitto-dev mosquitto
+          g++-mingw-w64-x86-64 clang-format)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

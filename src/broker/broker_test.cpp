@@ -9,10 +9,8 @@
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#define poll WSAPoll
 #else
 #include <netdb.h>
-#include <poll.h>
 #include <sys/socket.h>
 #endif
 
@@ -25,6 +23,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "common/connect_wait.h"
 #include "common/intreader.h"
 #include "compiler/certificate_value.h"
 #include "params/param_set.h"
@@ -455,21 +454,18 @@ class Run {
     const int fd = mosquitto_socket(m_);
     for (;;) {
       if (interrupted(BrokerStage::Tcp, t0, StageReason::NoAnswer)) return false;
-      pollfd p{};
-      p.fd = fd;
-      p.events = POLLOUT;
-      const int n = poll(&p, 1, sliceMs());
-      if (n > 0) break;
+      if (waitWritable(fd, sliceMs())) break;
     }
-    int err = 0;
-    socklen_t len = sizeof err;
-    getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+    const ConnectOutcome outcome = connectOutcome(fd);
     const qint64 ms = msBetween(t0, Clock::now());
     tcpDone_ = Clock::now();
-    if (err == ECONNREFUSED) return end(BrokerStage::Tcp, StageVerdict::Failed, StageReason::ConnectionRefused, ms);
-    // A reset or a broken pipe comes from a connection that was made (and then ended by the
-    // other side after the TLS hello): the next stage tells why.
-    if (err != 0 && err != ECONNRESET && err != EPIPE) return end(BrokerStage::Tcp, StageVerdict::Failed, StageReason::ConnectFailed, ms, systemError(err));
+    if (outcome.end == ConnectEnd::Refused)
+      return end(BrokerStage::Tcp, StageVerdict::Failed, StageReason::ConnectionRefused, ms);
+    // A connection closed by the other side was made (and then ended, say after the TLS hello):
+    // the next stage tells why.
+    if (outcome.end == ConnectEnd::Failed)
+      return end(BrokerStage::Tcp, StageVerdict::Failed, StageReason::ConnectFailed, ms,
+                 QString::fromLocal8Bit(outcome.reason));
     return end(BrokerStage::Tcp, StageVerdict::Passed, StageReason::None, ms);
   }
 

@@ -10,8 +10,7 @@
 #include <system_error>
 
 #ifdef Q_OS_WIN
-#include <io.h>
-#include <windows.h>
+#include "common/win/file_system.h"
 #else
 #include <unistd.h>
 #endif
@@ -26,7 +25,7 @@ std::filesystem::path fsPath(const QString& p) { return std::filesystem::path(QF
 
 bool syncToDisk(QFile& f) {
 #ifdef Q_OS_WIN
-  return _commit(f.handle()) == 0;
+  return win::commitToDisk(f.handle());
 #else
   return ::fsync(f.handle()) == 0;
 #endif
@@ -94,10 +93,11 @@ bool AtomicFileWriter::commit(QString* error) {
   }
 #ifdef Q_OS_WIN
   // Replaces the directory entry (a link included) as the rename below does elsewhere.
-  if (!MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(temp_).utf16()),
-                   reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path_).utf16()),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    if (error) *error = writeFailure(path_, qt_error_string(int(GetLastError())));
+  const QString from = QDir::toNativeSeparators(temp_), to = QDir::toNativeSeparators(path_);
+  unsigned long code = 0;
+  if (!win::replaceFile(reinterpret_cast<const wchar_t*>(from.utf16()), reinterpret_cast<const wchar_t*>(to.utf16()),
+                        &code)) {
+    if (error) *error = writeFailure(path_, qt_error_string(int(code)));
     cancel();
     return false;
   }

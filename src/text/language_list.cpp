@@ -7,8 +7,7 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#define NOMINMAX
-#include <windows.h>
+#include "common/win/file_system.h"
 #endif
 
 #include "project/workspace.h"
@@ -22,11 +21,8 @@ namespace {
 // a reparse point).
 bool offered(const QFileInfo& fi) {
 #ifdef Q_OS_WIN
-  const DWORD a = GetFileAttributesW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(fi.absoluteFilePath()).utf16()));
-  constexpr DWORD allowed = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                            FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_SPARSE_FILE |
-                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  if (a == INVALID_FILE_ATTRIBUTES || (a & ~allowed) != 0) return false;
+  const QString native = QDir::toNativeSeparators(fi.absoluteFilePath());
+  if (!win::hasPlainFileAttributes(reinterpret_cast<const wchar_t*>(native.utf16()))) return false;
 #else
   // Read-only here means: not writable by its owner.
   if (!fi.isFile() || fi.isSymLink() || !(fi.permissions() & QFileDevice::WriteOwner)) return false;

@@ -5,15 +5,7 @@
 #include <random>
 
 #ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#include <windows.h>
-#include <iphlpapi.h>
-#include <icmpapi.h>
-#ifdef _MSC_VER
-#pragma comment(lib, "iphlpapi.lib")
-#pragma comment(lib, "ws2_32.lib")
-#endif
+#include "common/win/icmp_echo.h"
 #else
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -135,59 +127,21 @@ class LinuxEchoClient : public EchoClient {
 
 #else  // _WIN32
 
-// The system's ICMP helper needs no privilege; IcmpSendEcho2 with an event lets the caller poll.
+// The system's ICMP helper (win::IcmpEcho) needs no privilege.
 class WindowsEchoClient : public EchoClient {
  public:
-  WindowsEchoClient() {
-    handle_ = IcmpCreateFile();
-    event_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  }
-  ~WindowsEchoClient() override {
-    cancel();
-    if (handle_ != INVALID_HANDLE_VALUE) IcmpCloseHandle(handle_);
-    if (event_) CloseHandle(event_);
-  }
-
   bool send(quint32 address, const QByteArray& data, quint16, EchoError* error) override {
-    cancel();
-    if (handle_ == INVALID_HANDLE_VALUE || !event_) {
-      if (error) *error = {true, QStringLiteral("the system's ICMP service is not available")};
-      return false;
-    }
-    request_ = data;
-    reply_.fill('\0', int(sizeof(ICMP_ECHO_REPLY) + data.size() + 8 + 1024));
-    ResetEvent(event_);
-    const DWORD r = IcmpSendEcho2(handle_, event_, nullptr, nullptr, htonl(address),
-                                  request_.data(), WORD(request_.size()), nullptr, reply_.data(),
-                                  DWORD(reply_.size()), 400);
-    if (r == 0 && GetLastError() != ERROR_IO_PENDING) {
-      if (error) *error = {false, QStringLiteral("error %1").arg(GetLastError())};
-      return false;
-    }
-    pending_ = true;
-    return true;
+    std::string why;
+    bool notPermitted = false;
+    if (echo_.send(address, std::vector<char>(data.begin(), data.end()), &why, &notPermitted)) return true;
+    if (error) *error = {notPermitted, QString::fromStdString(why)};
+    return false;
   }
-
-  std::optional<int> takeReply() override {
-    if (!pending_ || WaitForSingleObject(event_, 0) != WAIT_OBJECT_0) return std::nullopt;
-    pending_ = false;
-    if (IcmpParseReplies(reply_.data(), DWORD(reply_.size())) == 0) return std::nullopt;
-    const auto* echo = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply_.constData());
-    if (echo->Status != IP_SUCCESS) return std::nullopt;
-    return int(echo->DataSize);
-  }
-
-  void cancel() override {
-    // An outstanding request completes into reply_; wait for it so the buffer stays valid.
-    if (pending_) WaitForSingleObject(event_, 1000);
-    pending_ = false;
-  }
+  std::optional<int> takeReply() override { return echo_.takeReply(); }
+  void cancel() override { echo_.cancel(); }
 
  private:
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  HANDLE event_ = nullptr;
-  QByteArray request_, reply_;
-  bool pending_ = false;
+  win::IcmpEcho echo_;
 };
 
 #endif

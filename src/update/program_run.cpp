@@ -5,7 +5,8 @@
 #include <QProcess>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "common/win/end_event.h"
+#include "common/win/process_window.h"
 #endif
 
 namespace kv {
@@ -17,20 +18,14 @@ namespace {
 class EndEvent {
  public:
 #ifdef _WIN32
-  EndEvent() { handle_ = CreateEventW(nullptr, FALSE, FALSE, L"HandleCed"); }
-  ~EndEvent() {
-    if (handle_) CloseHandle(handle_);
-  }
-  void clear() {
-    if (handle_) ResetEvent(handle_);
-  }
+  void clear() { event_.clear(); }
   void wait(QProcess& p, int ms) {
-    if (handle_) WaitForSingleObject(handle_, DWORD(ms));
+    event_.wait(ms);
     p.waitForFinished(0);
   }
 
  private:
-  HANDLE handle_ = nullptr;
+  win::EndEvent event_;
 #else
   void clear() {}
   void wait(QProcess& p, int ms) { p.waitForFinished(ms); }
@@ -65,10 +60,8 @@ ProgramOutcome Start_Program(const QString& program, const QStringList& argument
   auto* process = new QProcess;
   process->setProcessChannelMode(QProcess::MergedChannels);
 #ifdef _WIN32
-  process->setCreateProcessArgumentsModifier([hidden](QProcess::CreateProcessArguments* a) {
-    a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-    a->startupInfo->wShowWindow = hidden ? SW_HIDE : SW_SHOWNORMAL;
-  });
+  process->setCreateProcessArgumentsModifier(
+      [hidden](QProcess::CreateProcessArguments* a) { win::setStartWindow(a->startupInfo, hidden); });
 #else
   Q_UNUSED(hidden);
 #endif

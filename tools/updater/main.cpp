@@ -21,7 +21,7 @@
 #include "session.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "common/win/end_event.h"
 #endif
 
 namespace {
@@ -34,10 +34,7 @@ void printLine(const QString& line) {
 // The configurator may wait on this event; setting it only shortens its wait.
 void signalConfigurator() {
 #ifdef _WIN32
-  if (HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"HandleCed")) {
-    SetEvent(h);
-    CloseHandle(h);
-  }
+  kv::win::signalEndEvent();
 #endif
 }
 
