@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "job.h"
-#include "protocol.h"
 #include "support/test_support.h"
+#include "update/protocol/protocol.h"
 
 using namespace kv;
 
