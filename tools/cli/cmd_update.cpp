@@ -34,6 +34,7 @@
 #endif
 
 #include "cli_commands.h"
+#include "common/whole_file.h"
 #include "compiler/bank_diff.h"
 #include "compiler/compile_driver.h"
 #include "text/texts.h"
@@ -248,12 +249,12 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   for (const JobImage& image : images) {
     const QString name = QFileInfo(image.file).fileName();
     const QString source = image.firmware ? firmwareFilePath(workspace) : project + QStringLiteral("/bin/") + name;
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly))
+    WholeFile f = readWholeFile(source);
+    if (!f)
       return fail(kExitUsage, QStringLiteral("refused: cannot read %1: %2%3")
-                                  .arg(QDir::toNativeSeparators(source), f.errorString(),
+                                  .arg(QDir::toNativeSeparators(source), f.reason,
                                        image.firmware ? QStringLiteral(" (send the configuration alone with --configuration)") : QString()));
-    bytes << f.readAll();
+    bytes << std::move(f.bytes);
     QString error;
     if (!writeRunFile(image.file, bytes.last(), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
   }
