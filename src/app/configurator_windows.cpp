@@ -10,6 +10,7 @@
 #include "shell/ui/options_window.h"
 #include "shell/ui/project_windows.h"
 #include "text/build_info.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 #include "tables/ui/receive_window.h"
@@ -23,7 +24,7 @@ namespace kv {
 void prepareApplication(QtMessageService& boxes) {
   QCoreApplication::setApplicationName(QStringLiteral("Kolvane"));
   boxes.title = Main_Title.trimmed();
-  boxes.buttonTexts = [] { return QtMessageService::ButtonTexts{T(5010), T(5011), T(5012)}; };
+  boxes.buttonTexts = [] { return QtMessageService::ButtonTexts{T(Txt::OK_5010), T(Txt::Yes), T(Txt::No)}; };
   setMessageService(&boxes);
 }
 

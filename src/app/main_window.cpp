@@ -22,6 +22,7 @@
 #include "params/ui/pargen_window.h"
 #include "shell/startup.h"
 #include "text/build_info.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "shell/version_check.h"
 #include "shell/ui/about_window.h"
@@ -166,7 +167,7 @@ void TFKolvanoFirmWare::buildUpdateCheck() {
   connect(Update_Check, &VersionCheck::finished, this, [this](bool newer) {
     if (newer) {
       Update_Link = downloadPageUrl(Update_Check->server);
-      LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(19).toHtmlEscaped()));
+      LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
       LL_Update->show();
     } else {
       Update_Link.clear();
@@ -210,24 +211,24 @@ void TFKolvanoFirmWare::showProjectLabels() {
   };
   Btn_Data_Map->setEnabled(!ws_.Project_Path.isEmpty());
   if (!ws_.Project_Name.isEmpty()) {
-    fit(L_Name_Conf, T(11));
+    fit(L_Name_Conf, T(Txt::OpenedConfigurationOfTheConverter));
     fit(L_Name_Conf_L2, ws_.Project_Name);
   } else {
-    fit(L_Name_Conf, T(9));
-    fit(L_Name_Conf_L2, T(10));
+    fit(L_Name_Conf, T(Txt::NoneConfigurationOpened));
+    fit(L_Name_Conf_L2, T(Txt::UseStep1ToOpenOr));
   }
 }
 
 void TFKolvanoFirmWare::Set_Lang() {
-  L_Begin->setText(T(0));
+  L_Begin->setText(T(Txt::Begin));
   L_Begin->adjustSize();
   for (int k = 0; k < 8; ++k) {
     L_Step[k]->setText(T(k + 1));
     L_Step[k]->adjustSize();
   }
-  Btn_Info->setToolTip(T(12));
-  Btn_Opz->setToolTip(T(13));
-  Btn_Close->setToolTip(T(14));
+  Btn_Info->setToolTip(T(Txt::Information));
+  Btn_Opz->setToolTip(T(Txt::Options));
+  Btn_Close->setToolTip(T(Txt::CloseConfigurator));
   const struct {
     QPushButton* button;
     int caption, hint;
@@ -239,7 +240,7 @@ void TFKolvanoFirmWare::Set_Lang() {
     s.button->setToolTip(T(s.hint));
   }
   if (LL_Update->isVisible() || !Update_Link.isEmpty())
-    LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(19).toHtmlEscaped()));
+    LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
   showProjectLabels();
 }
 
@@ -286,7 +287,7 @@ void TFKolvanoFirmWare::Btn_Click(QPushButton* b) {
     return;
   }
   if (ws_.Project_Path.isEmpty()) {
-    messages().error(T(18));
+    messages().error(T(Txt::ErrorProjectNotValid));
     return;
   }
   QDialog* target = nullptr;

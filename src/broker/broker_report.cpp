@@ -1,16 +1,17 @@
 #include "broker/broker_report.h"
 
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
 
 namespace {
-constexpr int kStageNames = 1906;
-constexpr int kVerdicts = 1911;
-constexpr int kLine = 1917;
-constexpr int kAddresses = 1921;
-constexpr int kTestTopic = 1953;
-constexpr int kSubject = 1954, kIssuer = 1955, kValidity = 1956, kNotChecked = 1957;
+constexpr int kStageNames = Txt::NameResolution;
+constexpr int kVerdicts = Txt::Passed;
+constexpr int kLine = Txt::Ms;
+constexpr int kAddresses = Txt::Addresses;
+constexpr int kTestTopic = Txt::TestTopic;
+constexpr int kSubject = Txt::Subject, kIssuer = Txt::Issuer, kValidity = 1956, kNotChecked = Txt::NotCheckedServerAuthenticationIs;
 }  // namespace
 
 QString stageName(BrokerStage stage) { return T(kStageNames + int(stage)); }

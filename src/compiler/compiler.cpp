@@ -7,6 +7,7 @@
 #include "common/path_guard.h"
 #include "common/xml.h"
 #include "compiler/compile_text.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -92,7 +93,7 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
   return true;
 }
 
-QString mqttAreaTooLargeText(uint32_t size) { return T(1166).arg(size).arg(kMqttAreaCapacity); }
+QString mqttAreaTooLargeText(uint32_t size) { return T(Txt::TheMQTTSettingsAndTopics).arg(size).arg(kMqttAreaCapacity); }
 
 bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2,
                       QString* error) {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "compiler/compiler.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "tables/frame_tables.h"
 
@@ -51,8 +52,8 @@ std::optional<std::pair<MapLane, int>> warningRow(const ProjectIssue& issue) {
   switch (issue.file) {
     case ProjectFileKind::Topics:
       // The same words as the warnings use: "<table> row N".
-      if (auto r = rowAfter(T(733) + u' ' + row)) return std::pair{MapLane::Publish, *r};
-      if (auto r = rowAfter(T(734) + u' ' + row)) return std::pair{MapLane::Subscribe, *r};
+      if (auto r = rowAfter(T(Txt::MQTTPublish) + u' ' + row)) return std::pair{MapLane::Publish, *r};
+      if (auto r = rowAfter(T(Txt::MQTTSubscribe) + u' ' + row)) return std::pair{MapLane::Subscribe, *r};
       return std::nullopt;
     case ProjectFileKind::ReceiveFrames:
       if (auto r = rowAfter(row)) return std::pair{MapLane::Receive, *r};

@@ -9,6 +9,7 @@
 #include "compiler/compiler.h"
 #include "params/param_checks.h"
 #include "params/param_set.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "tables/frame_tables.h"
 #include "tables/topic_table.h"
@@ -24,10 +25,10 @@ QString rowWhere(int tableText, int row) { return QStringLiteral("%1 row %2").ar
 // The label of a certificate field in the parameter window.
 int certificateLabel(int key) {
   switch (key) {
-    case pk::TLS_Server_Auth_Certificate: return 559;
-    case pk::TLS_Client_CA_Certificate: return 5246;
-    case pk::TLS_Client_Auth_Certificate: return 563;
-    default: return 565;
+    case pk::TLS_Server_Auth_Certificate: return Txt::ServerCertificate;
+    case pk::TLS_Client_CA_Certificate: return Txt::CACertificate;
+    case pk::TLS_Client_Auth_Certificate: return Txt::ClientCertificate;
+    default: return Txt::ClientKey;
   }
 }
 
@@ -54,7 +55,7 @@ void duplicateTopics(const std::vector<const QByteArray*>& topics, int tableText
     const auto [it, fresh] = first.emplace(std::string_view(t.constData(), size_t(t.size())), int(i + 1));
     if (!fresh)
       out.push_back({file, rowWhere(tableText, int(i + 1)),
-                     T(1176).arg(T(tableText)).arg(i + 1).arg(it->second).arg(QString::fromUtf8(t))});
+                     T(Txt::RowHasTheSameTopic).arg(T(tableText)).arg(i + 1).arg(it->second).arg(QString::fromUtf8(t))});
   }
 }
 
@@ -68,7 +69,7 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
   // Certificate fields naming no file: the name itself would be sent as the certificate.
   if (m.TLS_Flag != 0)
     for (const auto& [key, name] : c.certificateNamesNotFound)
-      out.push_back({ProjectFileKind::ParGen, QString(), T(1174).arg(T(certificateLabel(key)), name)});
+      out.push_back({ProjectFileKind::ParGen, QString(), T(Txt::IsNotAFileOf).arg(T(certificateLabel(key)), name)});
 
   const bool positions = m.Mode != 0;  // without a parameter file no position is compiled
   const uint32_t filled = c.param.u32(pb::Rx_Data_Size);
@@ -78,19 +79,19 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
     const int row = int(i + 1);
     topics.push_back(&p.Publish_Topic.CString);
     if (p.Publish_Topic.CString.isEmpty() && p.Length == 0) continue;  // the empty record of no file
-    if (p.QoS > 2) out.push_back({Topics, rowWhere(733, row), T(1177).arg(T(733)).arg(row).arg(int32_t(p.QoS))});
+    if (p.QoS > 2) out.push_back({Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowQoSIsNot0).arg(T(Txt::MQTTPublish)).arg(row).arg(int32_t(p.QoS))});
     if (positions && p.Length > 0) {
       const uint64_t end = uint64_t(p.Position) + p.Length;
       if (end > kArraySize)
-        out.push_back({Topics, rowWhere(733, row), T(1170).arg(T(733)).arg(row).arg(p.Position).arg(end - 1)});
+        out.push_back({Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowReadsBytesToPast).arg(T(Txt::MQTTPublish)).arg(row).arg(p.Position).arg(end - 1)});
       else if (end > filled)
         out.push_back(
-            {Topics, rowWhere(733, row), T(1171).arg(T(733)).arg(row).arg(p.Position).arg(end - 1).arg(filled)});
+            {Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowReadsBytesToBut).arg(T(Txt::MQTTPublish)).arg(row).arg(p.Position).arg(end - 1).arg(filled)});
     }
     if (auto k = unknownKeyword(p.Output_Template.Text))
-      out.push_back({Topics, rowWhere(733, row), T(1175).arg(T(733)).arg(row).arg(*k)});
+      out.push_back({Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowTheTemplateHoldsThe).arg(T(Txt::MQTTPublish)).arg(row).arg(*k)});
   }
-  duplicateTopics(topics, 733, Topics, out);
+  duplicateTopics(topics, Txt::MQTTPublish, Topics, out);
 
   // Subscriptions: what they write into the output array.
   topics.clear();
@@ -107,19 +108,19 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
     topics.push_back(i < m.Topic_Filters.size() ? &m.Topic_Filters[i].CString : nullptr);
     if (topic.isEmpty() && s.Length == 0) continue;
     if (i < m.Topic_Filter_QoS.size() && m.Topic_Filter_QoS[i] > 2)
-      out.push_back({Topics, rowWhere(734, row), T(1177).arg(T(734)).arg(row).arg(int32_t(m.Topic_Filter_QoS[i]))});
+      out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row), T(Txt::RowQoSIsNot0).arg(T(Txt::MQTTSubscribe)).arg(row).arg(int32_t(m.Topic_Filter_QoS[i]))});
     if (positions && s.Length > 0) {
       const uint64_t end = uint64_t(s.Position) + s.Length;
       if (end > kArraySize)
-        out.push_back({Topics, rowWhere(734, row), T(1178).arg(T(734)).arg(row).arg(s.Position).arg(end - 1)});
+        out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row), T(Txt::RowWritesBytesToPast).arg(T(Txt::MQTTSubscribe)).arg(row).arg(s.Position).arg(end - 1)});
       for (uint64_t b = s.Position; b < std::min<uint64_t>(end, kArraySize); ++b) written[size_t(b)] = true;
       ranges.push_back({s.Position, end, row});
     }
     if (auto k = unknownKeyword(s.Input_Template.Text))
-      out.push_back({Topics, rowWhere(734, row), T(1175).arg(T(734)).arg(row).arg(*k)});
+      out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row), T(Txt::RowTheTemplateHoldsThe).arg(T(Txt::MQTTSubscribe)).arg(row).arg(*k)});
   }
   topics.erase(std::remove(topics.begin(), topics.end(), nullptr), topics.end());
-  duplicateTopics(topics, 734, Topics, out);
+  duplicateTopics(topics, Txt::MQTTSubscribe, Topics, out);
 
   // Overlapping subscriptions: each range against the one reaching furthest before it.
   std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
@@ -129,8 +130,8 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
   for (const Range& r : ranges) {
     if (reach && r.begin < reach->end) {
       const uint64_t last = std::min(r.end, reach->end) - 1;
-      out.push_back({Topics, rowWhere(734, std::max(r.row, reach->row)),
-                     T(1172).arg(T(734)).arg(std::min(r.row, reach->row)).arg(std::max(r.row, reach->row))
+      out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, std::max(r.row, reach->row)),
+                     T(Txt::RowsAndBothWriteBytes).arg(T(Txt::MQTTSubscribe)).arg(std::min(r.row, reach->row)).arg(std::max(r.row, reach->row))
                          .arg(r.begin).arg(last)});
     }
     if (!reach || r.end > reach->end) reach = &r;
@@ -147,7 +148,7 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
     uint64_t e = b;
     while (e + 1 < end && (e + 1 >= kArraySize || !written[size_t(e + 1)])) ++e;
     out.push_back({ProjectFileKind::SendFrames, QStringLiteral("row %1").arg(i + 1),
-                   T(1173).arg(i + 1).arg(begin).arg(end - 1).arg(b).arg(e)});
+                   T(Txt::SendRowTakesBytesTo).arg(i + 1).arg(begin).arg(end - 1).arg(b).arg(e)});
   }
   return out;
 }
@@ -182,10 +183,10 @@ FileVerdict verdictWith(const ProjectFiles& files, ProjectFileKind kind, const Q
 
 QString warningsQuestion(const std::vector<ProjectIssue>& warnings) {
   constexpr size_t kShown = 10;
-  QString text = T(1167) + u'\n';
+  QString text = T(Txt::TheseEntriesCanBeCompiled) + u'\n';
   for (size_t i = 0; i < warnings.size() && i < kShown; ++i) text += QStringLiteral("\n- ") + warnings[i].message;
-  if (warnings.size() > kShown) text += u'\n' + T(1169).arg(warnings.size() - kShown);
-  return text + QStringLiteral("\n\n") + T(1168);
+  if (warnings.size() > kShown) text += u'\n' + T(Txt::AndMore_1169).arg(warnings.size() - kShown);
+  return text + QStringLiteral("\n\n") + T(Txt::SaveAnyway);
 }
 
 ProjectReport checkProject(const ProjectFiles& files) {
@@ -224,8 +225,8 @@ ProjectReport checkProject(const ProjectFiles& files) {
     TopicTables topics;
     std::shared_ptr<ProjectXml> doc;
     addLoad(ProjectFileKind::Topics, readTopicFile(files.MQTT_Set_Topic_File, topics, &doc));
-    addFailures(ProjectFileKind::Topics, 733, allPublishFailures(topics));
-    addFailures(ProjectFileKind::Topics, 734, allSubscribeFailures(topics));
+    addFailures(ProjectFileKind::Topics, Txt::MQTTPublish, allPublishFailures(topics));
+    addFailures(ProjectFileKind::Topics, Txt::MQTTSubscribe, allSubscribeFailures(topics));
     hand(ProjectFileKind::Topics, doc);
   }
   if (QFileInfo::exists(files.J1939_Rec_Frames_File)) {

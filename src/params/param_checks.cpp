@@ -2,6 +2,7 @@
 
 #include "common/intreader.h"
 #include "common/xml.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -31,32 +32,32 @@ std::vector<ParamRangeCheck> applicableParameterChecks(const ParamSet& p) {
   std::vector<ParamRangeCheck> out;
   // 1: DNS, only when it is enabled.
   if (p.flag(pk::Eth_Conn_Enable_DNS)) {
-    address(out, 1, pk::Eth_Conn_Primary_DNS1, 5179);
-    address(out, 1, pk::Eth_Conn_Secondary_DNS1, 5183);
+    address(out, 1, pk::Eth_Conn_Primary_DNS1, Txt::ErrorDNSCableConnectionDNS1);
+    address(out, 1, pk::Eth_Conn_Secondary_DNS1, Txt::ErrorDNSWiFiConnectionDNS1);
   }
   // 2, 3: the cable address and mask always, the gateway when it is enabled.
-  address(out, 2, pk::Ethernet_IP1, 576);
-  address(out, 2, pk::Ethernet_SM1, 580);
-  if (p.flag(pk::Ethernet_EN_GAT)) address(out, 3, pk::Ethernet_GAT1, 584);
+  address(out, 2, pk::Ethernet_IP1, Txt::ErrorEthernetIPAddress1);
+  address(out, 2, pk::Ethernet_SM1, Txt::ErrorEthernetSubNetMask1);
+  if (p.flag(pk::Ethernet_EN_GAT)) address(out, 3, pk::Ethernet_GAT1, Txt::ErrorEthernetGatewayIP1);
   // 4: the Wi-Fi block by mode, whatever the connection type (the values are sent in any case).
   const bool accessPoint = p.index(pk::WiFi_Type) == 0;
   if (!accessPoint && !p.flag(pk::Eth_Conn_DHCP_WiFi)) {
-    address(out, 4, pk::WiFi_IP1, 5208);
-    address(out, 4, pk::WiFi_SM1, 5212);
-    if (p.flag(pk::WiFi_EN_Gateway)) address(out, 4, pk::WiFi_GAT1, 5216);
+    address(out, 4, pk::WiFi_IP1, Txt::ErrorWiFiIPAddress1IPAddress1);
+    address(out, 4, pk::WiFi_SM1, Txt::ErrorWiFiIPAddress1SubNetMask1);
+    if (p.flag(pk::WiFi_EN_Gateway)) address(out, 4, pk::WiFi_GAT1, Txt::ErrorWiFiIPAddress1Gateway1);
   } else if (accessPoint) {
-    address(out, 4, pk::WiFi_IP1, 5187);
-    address(out, 4, pk::WiFi_SM1, 5191);
-    if (p.flag(pk::WiFi_EN_Gateway)) address(out, 4, pk::WiFi_GAT1, 5195);
+    address(out, 4, pk::WiFi_IP1, Txt::ErrorWiFiIPAddress1Must);
+    address(out, 4, pk::WiFi_SM1, Txt::ErrorWiFiSubNetMask1);
+    if (p.flag(pk::WiFi_EN_Gateway)) address(out, 4, pk::WiFi_GAT1, Txt::ErrorWiFiGateway1Must);
     if (p.flag(pk::WiFi_EN_DHCP)) {
-      address(out, 4, pk::WiFi_DHCP_First_IP1, 5199);
-      address(out, 4, pk::WiFi_DHCP_SM1, 5203);
-      out.push_back({4, pk::WiFi_Lease_Time, 1, 99999999, 5207});
+      address(out, 4, pk::WiFi_DHCP_First_IP1, Txt::ErrorWiFiDHCPFirstIPAddress1);
+      address(out, 4, pk::WiFi_DHCP_SM1, Txt::ErrorWiFiDHCPSUBNETMask1);
+      out.push_back({4, pk::WiFi_Lease_Time, 1, 99999999, Txt::ErrorWiFiLeaseTimeMust});
     }
   }
-  out.push_back({5, pk::NTP_Poll_Time, 0, 10000000, 618});
-  out.push_back({6, pk::J1939_TIMEOUT, 0, 100000, 1851});
-  out.push_back({7, pk::J1939_Device_ID, 0, 255, 1852});
+  out.push_back({5, pk::NTP_Poll_Time, 0, 10000000, Txt::ErrorNTPPollTimeMust});
+  out.push_back({6, pk::J1939_TIMEOUT, 0, 100000, Txt::ErrorJ1939TimeOutMustBe});
+  out.push_back({7, pk::J1939_Device_ID, 0, 255, Txt::ErrorJ1939DeviceIDJ1939});
   return out;
 }
 
@@ -67,9 +68,9 @@ void unstorableValues(const ParamSet& p, std::vector<CheckFailure>& out, bool fi
   for (int key = 0; key < kParamCount && !(firstOnly && !out.empty()); ++key)
     if (auto ch = xml::unstorableCharacter(p.text(key))) {
       CheckFailure f;
-      f.textIndex = 1164;
+      f.textIndex = Txt::TheFieldHoldsAControl;
       f.column = key;
-      f.message = T(1164).arg(QLatin1String(paramDef(key).key)).arg(int(*ch));
+      f.message = T(Txt::TheFieldHoldsAControl).arg(QLatin1String(paramDef(key).key)).arg(int(*ch));
       out.push_back(f);
     }
 }

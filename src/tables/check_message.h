@@ -8,6 +8,7 @@
 #include "common/check_failure.h"
 #include "common/intreader.h"
 #include "common/xml.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "tables/table.h"
 
@@ -55,9 +56,9 @@ inline bool isWord(const QString& text, QLatin1StringView word) {
 inline std::optional<CheckFailure> unstorableCell(const Table& t, int prefixText, int row) {
   for (int c = 1; c < t.columnCount(); ++c)
     if (auto ch = xml::unstorableCharacter(t.cell(row, c))) {
-      CheckFailure f = rowFailure(prefixText, row, c, 1163);
+      CheckFailure f = rowFailure(prefixText, row, c, Txt::TheCellHoldsAControl);
       f.message = T(prefixText) + QString::number(row) +
-                  T(1163).arg(T(t.layout().column(c).headerText)).arg(int(*ch));
+                  T(Txt::TheCellHoldsAControl).arg(T(t.layout().column(c).headerText)).arg(int(*ch));
       return f;
     }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include "common/intreader.h"
 #include "common/xml.h"
 #include "tables/check_message.h"
+#include "text/text_ids.h"
 
 namespace kv {
 
@@ -37,8 +38,8 @@ QByteArray serializeFrames(const char* rootName, const Table& t, int rows) {
   return QByteArray(out.data(), qsizetype(out.size()));
 }
 
-constexpr int kReceivePrefix = 2635;  // "Error in row "
-constexpr int kSendPrefix = 2735;     // "Error in row "
+constexpr int kReceivePrefix = Txt::ErrorInRow_2635;  // "Error in row "
+constexpr int kSendPrefix = Txt::ErrorInRow_2735;     // "Error in row "
 
 void walkReceive(const Table& t, FailureSink& sink) {
   qint64 total = 0;
@@ -47,35 +48,35 @@ void walkReceive(const Table& t, FailureSink& sink) {
   auto fail = [&](int r, int c, int text) { return sink.add(rowFailure(kReceivePrefix, r, c, text)); };
   for (int r = 1; r <= rows; ++r) {
     if (auto f = unstorableCell(t, kReceivePrefix, r); f && sink.add(*f)) return;
-    if (t.cell(r, rec::DP).isEmpty() && fail(r, rec::DP, 2636)) return;
-    if (!inRange(number(t, r, rec::PGN), 0, 0xFFFF) && fail(r, rec::PGN, 2637)) return;
-    if (!inRange(number(t, r, rec::SA), 0, 255) && fail(r, rec::SA, 2638)) return;
+    if (t.cell(r, rec::DP).isEmpty() && fail(r, rec::DP, Txt::DataPageMustBe0_2636)) return;
+    if (!inRange(number(t, r, rec::PGN), 0, 0xFFFF) && fail(r, rec::PGN, Txt::PGNMustBeBetween0x0000)) return;
+    if (!inRange(number(t, r, rec::SA), 0, 255) && fail(r, rec::SA, Txt::SourceAddressMustBeBetween_2638)) return;
 
     const qint64 start = number(t, r, rec::TP_Start);
     const qint64 count = number(t, r, rec::TP_NByte);
     if (t.cell(r, rec::TP) == u"Y") {
-      if (!inRange(start, 0, kMaxTpBytes) && fail(r, rec::TP_Start, 2639)) return;
+      if (!inRange(start, 0, kMaxTpBytes) && fail(r, rec::TP_Start, Txt::StartByteMustBeBetween)) return;
       if (count >= 0) total += count;
-      if ((count < 0 || start + count > kMaxTpBytes) && fail(r, rec::TP_NByte, 2640)) return;
+      if ((count < 0 || start + count > kMaxTpBytes) && fail(r, rec::TP_NByte, Txt::StartBytePlusNumberBytes)) return;
     } else {
       const bool noStart = isBlank(t.cell(r, rec::TP_Start));
       const bool noCount = isBlank(t.cell(r, rec::TP_NByte));
       if (noStart != noCount) {
-        if (fail(r, noStart ? rec::TP_Start : rec::TP_NByte, 2641)) return;
+        if (fail(r, noStart ? rec::TP_Start : rec::TP_NByte, Txt::StartByteAndNumberBytes)) return;
       } else if (!noStart) {
         // A single frame carries at most 8 data bytes, counted from byte 0.
-        if (!inRange(start, 0, 7) && fail(r, rec::TP_Start, 2642)) return;
-        if (!inRange(count, 1, 8) && fail(r, rec::TP_NByte, 2643)) return;
+        if (!inRange(start, 0, 7) && fail(r, rec::TP_Start, Txt::TheStartByteMustBe)) return;
+        if (!inRange(count, 1, 8) && fail(r, rec::TP_NByte, Txt::TheNumberBytesMustBe)) return;
         if (inRange(count, 1, 8)) total += count;
-        if (start + count > 8 && fail(r, rec::TP_NByte, 2644)) return;
+        if (start + count > 8 && fail(r, rec::TP_NByte, Txt::TheNumberBytesPlusStart)) return;
       }
     }
     if (total > NUM_BYTE_IN && !totalReported) {
       totalReported = true;
-      if (sink.add(totalFailure(r, rec::TP_NByte, 2645, NUM_BYTE_IN))) return;
+      if (sink.add(totalFailure(r, rec::TP_NByte, Txt::ErrorTooManyBytesOf_2645, NUM_BYTE_IN))) return;
     }
     if (t.cell(r, rec::OnRequest) == u"Y" && !inRange(number(t, r, rec::OnReq_Time), 2, 10000000) &&
-        fail(r, rec::OnReq_Time, 2646))
+        fail(r, rec::OnReq_Time, Txt::TimeMsMustBeBetween))
       return;
   }
 }
@@ -89,19 +90,19 @@ void walkSend(const Table& t, FailureSink& sink) {
   };
   for (int r = 1; r <= rows; ++r) {
     if (auto f = unstorableCell(t, kSendPrefix, r); f && sink.add(*f)) return;
-    if (!inRange(number(t, r, snd::Priority), 0, 7) && fail(r, snd::Priority, 2736)) return;
-    if (t.cell(r, snd::DP).isEmpty() && fail(r, snd::DP, 2737)) return;
-    if (!inRange(number(t, r, snd::PGN), 0, 0x1FFFF) && fail(r, snd::PGN, 2738)) return;
-    if (!inRange(number(t, r, snd::SA), 0, 255) && fail(r, snd::SA, 2739)) return;
+    if (!inRange(number(t, r, snd::Priority), 0, 7) && fail(r, snd::Priority, Txt::PriorityMustBeBetween0)) return;
+    if (t.cell(r, snd::DP).isEmpty() && fail(r, snd::DP, Txt::DataPageMustBe0_2737)) return;
+    if (!inRange(number(t, r, snd::PGN), 0, 0x1FFFF) && fail(r, snd::PGN, Txt::PGNMustBeBetween0x00000)) return;
+    if (!inRange(number(t, r, snd::SA), 0, 255) && fail(r, snd::SA, Txt::SourceAddressMustBeBetween_2739)) return;
     const qint64 count = number(t, r, snd::TP_NByte);
     if (inRange(count, 1, NUM_BYTE_OUT)) total += count;
-    else if (fail(r, snd::TP_NByte, 2740, NUM_BYTE_OUT)) return;
+    else if (fail(r, snd::TP_NByte, Txt::NumByteMustBeBetween, NUM_BYTE_OUT)) return;
     if (total > NUM_BYTE_OUT && !totalReported) {
       totalReported = true;
-      if (sink.add(totalFailure(r, snd::TP_NByte, 2741, NUM_BYTE_OUT))) return;
+      if (sink.add(totalFailure(r, snd::TP_NByte, Txt::ErrorTooManyBytesOf_2741, NUM_BYTE_OUT))) return;
     }
     if (t.cell(r, snd::On_Timer) == u"Y" && !inRange(number(t, r, snd::SendTimer), 1, 65535) &&
-        fail(r, snd::SendTimer, 2742))
+        fail(r, snd::SendTimer, Txt::SendTimerMustBeBetween))
       return;
   }
 }

@@ -1,5 +1,7 @@
 #include "tables/layouts.h"
 
+#include "text/text_ids.h"
+
 // The tables below leave trailing members of ColumnSpec at their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -21,80 +23,80 @@ const QStringList kEthTypes = {QStringLiteral("TCP"), QStringLiteral("UDP")};
 
 const TableLayout& publishLayout() {
   static const TableLayout layout{
-      1024, 714,
+      1024, Txt::N_714,
       {
-          {"Topic", 715, 719, E::Text, {}, true, M::Fails},
-          {"Retained", 716, 720, E::CheckBox, {}, true, M::Fails},
-          {"QoS", 717, 721, E::List, kQoS, true, M::Fails},
-          {"DataType", 737, 740, E::List, kDataTypes},
-          {"Dimension", 738, 741},
-          {"Position", 739, 742},
-          {"IPAddress", 762, 764, E::Text, {}, false},
-          {"FormatHex", 5000, 5002, E::CheckBox, {}, false, M::No},
-          {"InputTemplate", 763, 765, E::Text, {}, false},
-          {"Template", 735, 736, E::EditableList, kTemplates},
-          {"OnChange", 781, 782, E::CheckBox, {}, true, M::No},
-          {"OnCMD", 783, 786, E::CheckBox, {}, true, M::No},
-          {"OnTimer", 784, 787, E::CheckBox, {}, true, M::No},
-          {"Time", 785, 788},
-          {"Mnemonic", 718, 722, E::Text, {}, true, M::Fails},
+          {"Topic", Txt::Topic_715, Txt::InsertTheMQTTTopic_719, E::Text, {}, true, M::Fails},
+          {"Retained", Txt::Retained_716, Txt::EnableDisabelTheRetainedValue_720, E::CheckBox, {}, true, M::Fails},
+          {"QoS", Txt::QoS_717, Txt::SelectTheQoSValue_721, E::List, kQoS, true, M::Fails},
+          {"DataType", Txt::DataType_737, Txt::SelectTheTypeDataOf_740, E::List, kDataTypes},
+          {"Dimension", Txt::Dimension_738, Txt::InsertTheDimensionOfValue_741},
+          {"Position", Txt::Position_739, Txt::InsertTheIndexOfInternal_742},
+          {"IPAddress", Txt::IPAddress_762, Txt::InsertTheIPAddressOfDeviceThat, E::Text, {}, false},
+          {"FormatHex", Txt::Hex_5000, Txt::EnableDisableHexFormatForInput, E::CheckBox, {}, false, M::No},
+          {"InputTemplate", Txt::InputTemplate_763, Txt::InsertTheInputTemplateOfEthernet, E::Text, {}, false},
+          {"Template", Txt::Template_735, Txt::InsertTheTemplate_736, E::EditableList, kTemplates},
+          {"OnChange", Txt::OnChange, Txt::EnableDisabelThePossibilityToPublishTheDataAt_782, E::CheckBox, {}, true, M::No},
+          {"OnCMD", Txt::OnCMD, Txt::EnableDisabelThePossibilityToPublishTheDataAt_786, E::CheckBox, {}, true, M::No},
+          {"OnTimer", Txt::OnTimer_784, Txt::EnableDisabelThePossibilityToPublishTheDataAt_787, E::CheckBox, {}, true, M::No},
+          {"Time", Txt::TimeMs_785, Txt::InsertThenTimerInMilliseconds},
+          {"Mnemonic", Txt::Mnemonic_718, Txt::DescriptionOfMQTTTopic_722, E::Text, {}, true, M::Fails},
       }};
   return layout;
 }
 
 const TableLayout& subscribeLayout() {
   static const TableLayout layout{
-      1024, 724,
+      1024, Txt::N_724,
       {
-          {"Topic", 725, 729, E::Text, {}, true, M::Fails},
-          {"Retained", 726, 730, E::CheckBox, {}, false, M::Fails},
-          {"QoS", 727, 731, E::List, kQoS, true, M::Fails},
-          {"DataType", 743, 747, E::List, kDataTypes},
-          {"Dimension", 744, 748},
-          {"Position", 745, 749},
-          {"IPAddress", 766, 770, E::Text, {}, false},
-          {"Port", 767, 771, E::Text, {}, false},
-          {"EthType", 768, 772, E::List, kEthTypes, false},
-          {"InputTemplate", 769, 773, E::Text, {}, false},
-          {"FormatHex", 5001, 5003, E::CheckBox, {}, false, M::No},
-          {"Template", 746, 750, E::EditableList, kTemplates},
-          {"Mnemonic", 728, 732, E::Text, {}, true, M::Fails},
+          {"Topic", Txt::Topic_725, Txt::InsertTheMQTTTopic_729, E::Text, {}, true, M::Fails},
+          {"Retained", Txt::Retained_726, Txt::EnableDisabelTheRetainedValue_730, E::CheckBox, {}, false, M::Fails},
+          {"QoS", Txt::QoS_727, Txt::SelectTheQoSValue_731, E::List, kQoS, true, M::Fails},
+          {"DataType", Txt::DataType_743, Txt::SelectTheTypeDataOf_747, E::List, kDataTypes},
+          {"Dimension", Txt::Dimension_744, Txt::InsertTheDimensionOfValue_748},
+          {"Position", Txt::Position_745, Txt::InsertTheIndexOfInternal_749},
+          {"IPAddress", Txt::IPAddress_766, Txt::InsertTheIPAddressOfDeviceWhere, E::Text, {}, false},
+          {"Port", Txt::Port, Txt::InsertThePortOfDevice, E::Text, {}, false},
+          {"EthType", Txt::Type_768, Txt::SelectTheTypeOfEthernet, E::List, kEthTypes, false},
+          {"InputTemplate", Txt::InputTemplate_769, Txt::InsertTheInputTemplateOfMQTT, E::Text, {}, false},
+          {"FormatHex", Txt::Hex_5001, Txt::EnableDisableHexFormatForTemplate, E::CheckBox, {}, false, M::No},
+          {"Template", Txt::Template_746, Txt::InsertTheTemplate_750, E::EditableList, kTemplates},
+          {"Mnemonic", Txt::Mnemonic_728, Txt::DescriptionOfMQTTTopic_732, E::Text, {}, true, M::Fails},
       }};
   return layout;
 }
 
 const TableLayout& receiveLayout() {
   static const TableLayout layout{
-      512, 2614,
+      512, Txt::N_2614,
       {
-          {"DP", 2615, 2625, E::List, kDataPages},
-          {"PGN", 2616, 2626},
-          {"SA", 2617, 2627},
-          {"TP", 2618, 2628, E::CheckBox, {}, true, M::No},
-          {"TP_Start", 2619, 2629},
-          {"TP_NByte", 2620, 2630},
-          {"Delete", 2621, 2631, E::CheckBox, {}, true, M::No},
-          {"OnRequest", 2622, 2632, E::CheckBox, {}, true, M::No},
-          {"OnReq_Time", 2623, 2633, E::Text, {}, true, M::Default, QStringLiteral("1000")},
-          {"Mnemonic", 2624, 2634},
+          {"DP", Txt::DataPage_2615, Txt::SelectTheDataPageOf_2625, E::List, kDataPages},
+          {"PGN", Txt::PGN_2616, Txt::InsertThePGNOfJ1939_2626},
+          {"SA", Txt::SourceAddress_2617, Txt::InsertTheSourceAddressOf_2627},
+          {"TP", Txt::TransportProtocol, Txt::EnableOrDisableTheTransport, E::CheckBox, {}, true, M::No},
+          {"TP_Start", Txt::StartByte, Txt::InsertTheFirstByteOf},
+          {"TP_NByte", Txt::NByte, Txt::InsertTheNumberOfBytesOf},
+          {"Delete", Txt::CancelData, Txt::EnableOrDisableThePossibilityToCancel, E::CheckBox, {}, true, M::No},
+          {"OnRequest", Txt::OnRequest, Txt::EnableOrDisableThePossibilityToSendTheRequest, E::CheckBox, {}, true, M::No},
+          {"OnReq_Time", Txt::TimeMs_2623, Txt::InsertTheTimeBetweenTwoRequest, E::Text, {}, true, M::Default, QStringLiteral("1000")},
+          {"Mnemonic", Txt::Mnemonic_2624, Txt::InsertADescriptionOfThe_2634},
       }};
   return layout;
 }
 
 const TableLayout& sendLayout() {
   static const TableLayout layout{
-      512, 2714,
+      512, Txt::N_2714,
       {
-          {"Priority", 2715, 2725},
-          {"DP", 2716, 2726, E::List, kDataPages},
-          {"PGN", 2717, 2727},
-          {"SA", 2718, 2728},
-          {"TP_NByte", 2719, 2729, E::Text, {}, true, M::Default, QStringLiteral("8")},
-          {"On_Request", 2720, 2730, E::CheckBox, {}, true, M::No},
-          {"On_Data_Change", 2721, 2731, E::CheckBox, {}, true, M::No},
-          {"On_Timer", 2722, 2732, E::CheckBox, {}, true, M::No},
-          {"SendTimer", 2723, 2733},
-          {"Mnemonic", 2724, 2734},
+          {"Priority", Txt::Priority, Txt::SelectThePriorityOfJ1939},
+          {"DP", Txt::DataPage_2716, Txt::SelectTheDataPageOf_2726, E::List, kDataPages},
+          {"PGN", Txt::PGN_2717, Txt::InsertThePGNOfJ1939_2727},
+          {"SA", Txt::SourceAddress_2718, Txt::InsertTheSourceAddressOf_2728},
+          {"TP_NByte", Txt::NBytes, Txt::InsertTheNumberOfBytesFor, E::Text, {}, true, M::Default, QStringLiteral("8")},
+          {"On_Request", Txt::Request, Txt::EnableOrDisableThePossibilityToSendTheJ1939_2730, E::CheckBox, {}, true, M::No},
+          {"On_Data_Change", Txt::DataChange, Txt::EnableOrDisableThePossibilityToSendTheJ1939_2731, E::CheckBox, {}, true, M::No},
+          {"On_Timer", Txt::OnTimer_2722, Txt::EnableOrDisableThePossibilityToSendTheJ1939_2732, E::CheckBox, {}, true, M::No},
+          {"SendTimer", Txt::SendTimer, Txt::InsertTheTimeBetweenTwoJ1939},
+          {"Mnemonic", Txt::Mnemonic_2724, Txt::InsertADescriptionOfThe_2734},
       }};
   return layout;
 }

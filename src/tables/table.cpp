@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/messages.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -99,15 +100,15 @@ void Copy_Table_Row(const Table& t, int row) {
 PasteOutcome Paste_Table_Row(Table& t, int row, bool copyFlag) {
   if (row < 1 || row > t.rowCount()) return PasteOutcome::NoRow;
   if (!copyFlag) {
-    messages().error(T(1102));
+    messages().error(T(Txt::ErrorCopyAValidRow));
     return PasteOutcome::NotCopied;
   }
   const QStringList& buffer = Copied_Row();
   if (buffer.size() != t.columnCount() - 1) {
-    messages().error(T(1101));
+    messages().error(T(Txt::ErrorInTheCopyValues));
     return PasteOutcome::WrongCopy;
   }
-  if (rowInUse(t, row) && !messages().question(T(1100))) return PasteOutcome::Declined;
+  if (rowInUse(t, row) && !messages().question(T(Txt::RowAlreadyUsedDoYou))) return PasteOutcome::Declined;
   t.setRowTexts(row, buffer);
   return PasteOutcome::Pasted;
 }

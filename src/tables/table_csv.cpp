@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -93,21 +94,21 @@ bool tableFromCsv(const QByteArray& csv, Table& table, QString* error) {
   QByteArray bytes = csv;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);  // a byte order mark some programs write
   QList<QStringList> rows;
-  if (!records(QString::fromUtf8(bytes), &rows)) return fail(T(1271));
-  if (rows.isEmpty()) return fail(T(1272));
+  if (!records(QString::fromUtf8(bytes), &rows)) return fail(T(Txt::TheCSVTextEndsInside));
+  if (rows.isEmpty()) return fail(T(Txt::TheCSVFileIsEmpty));
   const TableLayout& layout = table.layout();
   QList<int> columns;
   for (const QString& name : rows.first()) {
     int found = 0;
     for (int c = 1; c < layout.columnCount(); ++c)
       if (name.trimmed() == QLatin1String(layout.column(c).attribute)) found = c;
-    if (found == 0 || columns.contains(found)) return fail(T(1273).arg(name));
+    if (found == 0 || columns.contains(found)) return fail(T(Txt::TheCSVHeaderNamesAn).arg(name));
     columns << found;
   }
   const int dataRows = int(rows.size()) - 1;
-  if (dataRows > table.rowCount()) return fail(T(1274).arg(dataRows).arg(table.rowCount()));
+  if (dataRows > table.rowCount()) return fail(T(Txt::TheCSVFileHasRows).arg(dataRows).arg(table.rowCount()));
   for (int r = 1; r <= dataRows; ++r)
-    if (rows[r].size() > columns.size()) return fail(T(1275).arg(r + 1).arg(rows[r].size()).arg(columns.size()));
+    if (rows[r].size() > columns.size()) return fail(T(Txt::LineOfTheCSVFile).arg(r + 1).arg(rows[r].size()).arg(columns.size()));
 
   table.clear();
   for (int r = 1; r <= dataRows; ++r) {

@@ -8,6 +8,7 @@
 
 #include "common/path_guard.h"
 #include "common/xml.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -27,14 +28,14 @@ bool sameAscii(const QString& text, const char* value, size_t size) {
 
 }  // namespace
 
-QString missingElementText(const QString& file, const QString& element) { return T(1104).arg(file, element); }
+QString missingElementText(const QString& file, const QString& element) { return T(Txt::CannotBeReadItHas).arg(file, element); }
 
 QString missingAttributeText(const QString& file, int row, const QString& element, const QString& attribute) {
-  return T(1105).arg(file).arg(row).arg(element, attribute);
+  return T(Txt::CannotBeReadRowOf).arg(file).arg(row).arg(element, attribute);
 }
 
 QString tooManyRowsText(const QString& file, const QString& element, int rows, int limit) {
-  return T(1162).arg(file, element).arg(rows).arg(limit);
+  return T(Txt::HoldsRowsButTheConverter).arg(file, element).arg(rows).arg(limit);
 }
 
 bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, LoadReport& report) {
@@ -108,7 +109,7 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
   table.clearRowsFrom(row + 1);
   if (total > row) {
     report.rowsLeftOut = total - row;
-    report.fail(T(1103).arg(file, element).arg(total).arg(table.rowCount()),
+    report.fail(T(Txt::HoldsRowsMoreThanThe).arg(file, element).arg(total).arg(table.rowCount()),
                 tooManyRowsText(file, element, total, table.rowCount()));
   }
   return true;

@@ -8,19 +8,20 @@
 #include "common/intreader.h"
 #include "common/xml.h"
 #include "tables/check_message.h"
+#include "text/text_ids.h"
 
 namespace kv {
 
 namespace {
 
-constexpr int kRowPrefix = 751;  // "Error row "
+constexpr int kRowPrefix = Txt::ErrorRow;  // "Error row "
 
 // The texts of one table's checks.
 struct TopicTexts {
   int qos, dataType, dimension1248, dimension48, dimensionPositive, position, templ;
 };
-constexpr TopicTexts kPublishTexts{1160, 752, 753, 754, 755, 756, 778};
-constexpr TopicTexts kSubscribeTexts{1161, 757, 758, 759, 760, 761, 780};
+constexpr TopicTexts kPublishTexts{Txt::MQTTPublishQoSMustBe, Txt::MQTTPublishDataTypeMust, Txt::MQTTPublishDimensionMustBeEqualTo1, Txt::MQTTPublishDimensionMustBeEqualTo4, Txt::MQTTPublishDimensionMustBeMajor, Txt::MQTTPublishPositionMustBe, Txt::MQTTPublishTemplateNotCorrect};
+constexpr TopicTexts kSubscribeTexts{Txt::MQTTSubscribeQoSMustBe, Txt::MQTTSubscribeDataTypeMust, Txt::MQTTSubscribeDimensionMustBeEqualTo1, Txt::MQTTSubscribeDimensionMustBeEqualTo4, Txt::MQTTSubscribeDimensionMustBeMajor, Txt::MQTTSubscribePositionMustBe, Txt::MQTTSubscribeTemplateNotCorrect};
 
 struct TopicColumns {
   int qos, dataType, dimension, position, templ;
@@ -68,7 +69,7 @@ bool walkPublish(const TopicTables& tables, FailureSink& sink) {
     if (checkCommon(t, r, kPublishColumns, kPublishTexts, Byte_IN, sink)) return true;
     if (isWord(t.cell(r, pub::OnTimer), QLatin1StringView("Y"))) {
       const qint64 time = cellNumber(t.cell(r, pub::Time));
-      if ((time < 1 || time > 1000000000) && sink.add(rowFailure(kRowPrefix, r, pub::Time, 789)))
+      if ((time < 1 || time > 1000000000) && sink.add(rowFailure(kRowPrefix, r, pub::Time, Txt::MQTTPublishTimeMsMust)))
         return true;
     }
   }

@@ -1,6 +1,8 @@
 #pragma once
 // The text table: every text a window shows is taken from here by its fixed index. The table is
-// built from the built-in English texts and may be translated by a language file.
+// built from the built-in English texts and may be translated by a language file. Code names an
+// index by its id, Txt::<name> of text/text_ids.h, generated from the name column of
+// src/text/texts/*.tsv.
 #include <vector>
 
 #include <QByteArray>

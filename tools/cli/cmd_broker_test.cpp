@@ -18,6 +18,7 @@
 #include "broker/broker_test_job.h"
 #include "cli_commands.h"
 #include "params/param_set.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 
@@ -145,7 +146,7 @@ int runBrokerTestCommand(const QStringList& args) {
     }
   };
   if (!json) {
-    print(T(1958).arg(settings.host, QString::number(settings.port)) + u'\n');
+    print(T(Txt::BrokerPort).arg(settings.host, QString::number(settings.port)) + u'\n');
     QObject::connect(&job, &BrokerTestJob::stageDone, [&](const StageReport& r) { printUpTo(int(r.stage) + 1); });
   }
   QObject::connect(&job, &BrokerTestJob::finished, &loop, &QEventLoop::quit);
@@ -156,7 +157,7 @@ int runBrokerTestCommand(const QStringList& args) {
     print(QString::fromUtf8(QJsonDocument(toJson(settings, result)).toJson(QJsonDocument::Indented)));
   } else {
     printUpTo(kBrokerStageCount);
-    print(T(result.passed() ? 1959 : 1960) + u'\n');
+    print(T(result.passed() ? Txt::TheBrokerTestPassed : Txt::TheBrokerTestFailed) + u'\n');
   }
   const int code = result.passed() ? 0 : 1;
   // A name lookup that outlived the time-out still holds its thread: leave without waiting.

@@ -37,6 +37,7 @@
 #include "common/whole_file.h"
 #include "compiler/bank_diff.h"
 #include "compiler/compile_driver.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "update/echo_client.h"
 #include "update/ip_address.h"
@@ -219,9 +220,9 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   if (!address) return fail(kExitUsage, QStringLiteral("refused: %1 is not an address (four numbers from 0 to 255 separated by dots)").arg(r.address));
   const QString shown = formatAddress(*address);
   switch (addressRefusal(*address)) {
-    case AddressRefusal::ThisNetwork: return fail(kExitUsage, QStringLiteral("refused: ") + T(5037).arg(shown));
-    case AddressRefusal::Multicast: return fail(kExitUsage, QStringLiteral("refused: ") + T(5039).arg(shown));
-    case AddressRefusal::Reserved: return fail(kExitUsage, QStringLiteral("refused: ") + T(5038).arg(shown));
+    case AddressRefusal::ThisNetwork: return fail(kExitUsage, QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(shown));
+    case AddressRefusal::Multicast: return fail(kExitUsage, QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(shown));
+    case AddressRefusal::Reserved: return fail(kExitUsage, QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(shown));
     case AddressRefusal::None: break;
   }
   const QString project = QDir::cleanPath(QFileInfo(r.project).absoluteFilePath());
@@ -295,8 +296,8 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
                          QStringLiteral("not checked: this computer permits this program no ICMP echo request (%1); "
                                         "run it as root or give it the right to raw sockets (setcap cap_net_raw+ep kolvane-cli)")
                              .arg(ping.error)));
-    if (ping.pingRes == PingReplyEmpty) return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(1036).simplified()));
-    return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(1037).simplified()));
+    if (ping.pingRes == PingReplyEmpty) return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::DeviceNotFound).simplified()));
+    return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::ErrorCheckTheIpAddress).simplified()));
   }
 
   // What the update changes against the images last sent to this address from this project.
@@ -317,7 +318,7 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   if (r.dryRun) return {kExitDone, QStringLiteral("dry run, would send %1").arg(sizes.join(QStringLiteral(", ")))};
 
   const QString program = updaterProgramPath(workspace);
-  if (!QFileInfo(program).isFile()) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(5040).arg(program)));
+  if (!QFileInfo(program).isFile()) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterIsMissing).arg(program)));
   if (stopAsked()) return logged(stoppedBefore);
   ProgressPrinter progress(voice);
   ProgramWait wait;
@@ -336,10 +337,10 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
     return logged(fail(kExitInterrupted, QStringLiteral("stopped at once (Ctrl-C twice), the converter is in an unknown state: "
                                                    "the device updater was ended in the middle of its work; run the update again")));
   if (ran.state == ProgramOutcome::State::NotStarted)
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(1042).arg(program, ran.error)));
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterCouldNot).arg(program, ran.error)));
   if (ran.state == ProgramOutcome::State::TimedOut)
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(1045).arg(wait.limitMs / 1000).simplified()));
-  if (ran.crashed) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(1047).simplified()));
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterHasNot).arg(wait.limitMs / 1000).simplified()));
+  if (ran.crashed) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterEndedAbnormally).simplified()));
   if (ran.exitCode != 0) {
     const QString why = updaterFailure(ran.output);
     return logged(fail(kExitFailed, QStringLiteral("failed: ") + (why.isEmpty() ? QStringLiteral("exit code %1").arg(ran.exitCode) : why)));

@@ -5,13 +5,14 @@
 #include <QPushButton>
 
 #include "broker/broker_report.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
 
 namespace {
-constexpr int kTextButton = 1900, kTextButtonHint = 1901, kTextCancel = 1902, kTextCancelHint = 1903;
-constexpr int kTextWill = 1904, kTextWillHint = 1905, kTextTesting = 1958, kTextPassed = 1959, kTextFailed = 1960;
+constexpr int kTextButton = Txt::TestBroker, kTextButtonHint = Txt::ConnectToTheBrokerWith, kTextCancel = Txt::CancelTest, kTextCancelHint = Txt::StopTheRunningBrokerTest;
+constexpr int kTextWill = Txt::SendTheLastWillAnd, kTextWillHint = Txt::WhenCheckedTheTestConnects, kTextTesting = Txt::BrokerPort, kTextPassed = Txt::TheBrokerTestPassed, kTextFailed = Txt::TheBrokerTestFailed;
 constexpr int kLeft = 8, kRowStep = 28, kFieldHeight = 21, kButtonWidth = 130, kButtonHeight = 24;
 }  // namespace
 

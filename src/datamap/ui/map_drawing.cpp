@@ -10,6 +10,7 @@
 
 #include "common/atomicfile.h"
 #include "common/ui/look.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -159,7 +160,7 @@ int MapDrawing::segmentAt(QPointF pos, const MapView& view) const {
 QString MapDrawing::tooltip(int index) const {
   const MapSegment& s = map_.segments[size_t(index)];
   QString text = laneTitle(s.lane) + u'\n' +
-                 T(1307).arg(s.row).arg(s.begin).arg(int64_t(s.end()) - 1);
+                 T(Txt::RowBytesTo).arg(s.row).arg(s.begin).arg(int64_t(s.end()) - 1);
   if (!s.label.isEmpty()) text += u'\n' + s.label;
   for (const ProjectIssue* w : map_.warningsOf(s)) text += QStringLiteral("\n\u26A0 ") + w->message;
   return text;
@@ -294,7 +295,7 @@ bool writeMapSvg(const DataMap& map, const QString& path, QString* error) {
   svg.setOutputDevice(&buffer);
   svg.setSize(QSize(int(width), int(std::ceil(drawing.height()))));
   svg.setViewBox(QRectF(0, 0, width, drawing.height()));
-  svg.setTitle(T(1300));
+  svg.setTitle(T(Txt::DataMap));
   QPainter p;
   if (!p.begin(&svg)) {
     if (error) *error = QStringLiteral("cannot draw the map");

@@ -16,6 +16,7 @@
 
 #include "common/ui/look.h"
 #include "project/project_files.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -227,11 +228,11 @@ TFDataMap::TFDataMap(QWidget* parent) : DialogFrame(parent) {
 }
 
 void TFDataMap::Set_Lang() {
-  setWindowTitle(T(1300));
-  L_SW_Desc->setText(T(1300));
+  setWindowTitle(T(Txt::DataMap));
+  L_SW_Desc->setText(T(Txt::DataMap));
   L_SW_Desc->adjustSize();
-  L_Hint->setText(T(1311));
-  Btn_Cancel->setText(T(1309));
+  L_Hint->setText(T(Txt::MouseWheelZoomDragOr));
+  Btn_Cancel->setText(T(Txt::Close));
   Btn_Cancel->setToolTip(QString());
   // The lane names and hints are the drawing's: the picture and the warnings are made again.
   if (!projectPath_.isEmpty()) showProject(projectPath_);
@@ -243,7 +244,7 @@ void TFDataMap::showProject(const QString& projectPath) {
   error_.clear();
   QString error;
   std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(projectPath), &error);
-  if (!map) error_ = T(1308).arg(error);
+  if (!map) error_ = T(Txt::TheProjectDoesNotCompile).arg(error);
   const MapView keep = Map->view();
   const bool sameProject = Map->drawing().map().segments.size() == (map ? map->segments.size() : 0);
   Map->setMap(map ? std::move(*map) : DataMap{});
@@ -258,12 +259,12 @@ void TFDataMap::fillWarnings() {
   LB_Warnings->clear();
   const DataMap& map = Map->drawing().map();
   if (!error_.isEmpty()) {
-    L_Warnings->setText(T(1310).arg(1));
+    L_Warnings->setText(T(Txt::Warnings).arg(1));
     auto* item = new QListWidgetItem(error_, LB_Warnings);
     item->setForeground(MapDrawing::warningColor());
     return;
   }
-  L_Warnings->setText(map.warnings.empty() ? T(1312) : T(1310).arg(map.warnings.size()));
+  L_Warnings->setText(map.warnings.empty() ? T(Txt::NoWarnings) : T(Txt::Warnings).arg(map.warnings.size()));
   for (const ProjectIssue& w : map.warnings) {
     auto* item = new QListWidgetItem(w.message, LB_Warnings);
     item->setForeground(MapDrawing::warningColor());

@@ -28,6 +28,7 @@
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
 #include "text/build_info.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 
@@ -49,11 +50,11 @@ constexpr int kSmallButton = 28;
 constexpr int kShowButton = 44;
 
 // Texts of our own (hints of buttons, the certificate dialog, failure messages).
-constexpr int kTextShowHint = 690;
-constexpr int kTextShowButton = 691;
-constexpr int kTextCertificateDialog = 692;
-constexpr int kTextCertificateFolderFailed = 693;
-constexpr int kTextCertificateCopyFailed = 694;
+constexpr int kTextShowHint = Txt::HoldDownToShowThe;
+constexpr int kTextShowButton = Txt::Show;
+constexpr int kTextCertificateDialog = Txt::SelectACertificateOrKey;
+constexpr int kTextCertificateFolderFailed = Txt::TheCertificatesFolderOfThe;
+constexpr int kTextCertificateCopyFailed = Txt::TheFileCouldNotBe;
 
 // The overwrite question is a fixed text of the window (it is not translated).
 const QString kOverwriteQuestion =
@@ -284,45 +285,45 @@ void TFParGen::buildPanels() {
 // keyboard focus.
 void TFParGen::addDeviceRows() {
   using P = ParPanel;
-  addListRow(P::Select_Device, pk::Select_Device, 4248, 4249);
+  addListRow(P::Select_Device, pk::Select_Device, Txt::Type_4248, Txt::HowTheConverterConnectsEthernet);
 
-  addTextRow(P::Ethernet_Connection, pk::Eth_Conn_Device_Name, 4251, 4252);
-  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_Cable, 4253, 4254);
-  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_WiFi, 4255, 4256);
-  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_Enable_DNS, 4257, 4258);
-  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Primary_DNS1, 4263, 4259);
-  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Secondary_DNS1, 4264, 4265);
+  addTextRow(P::Ethernet_Connection, pk::Eth_Conn_Device_Name, Txt::DeviceNameHostname, Txt::HostNameOfTheConverter);
+  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_Cable, Txt::ObtainAnIPAddressAutomaticallyDHCPForCable, Txt::TakeTheCableConnectionS);
+  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_WiFi, Txt::ObtainAnIPAddressAutomaticallyDHCPForWi, Txt::InWiFiStationMode);
+  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_Enable_DNS, Txt::EnableDNS, Txt::UseTheDNSServersGiven);
+  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Primary_DNS1, Txt::PrimaryDNS, Txt::PrimaryDNSServerFirstPart);
+  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Secondary_DNS1, Txt::SecondaryDNS, Txt::SecondaryDNSServerFirstPart);
 
-  addListRow(P::J1939, pk::J1939_BAUDRATE, 1843, 1844);
-  addTextRow(P::J1939, pk::J1939_TIMEOUT, 1845, 1846);
-  addCheckRow(P::J1939, pk::J1939_PEER_TO_PEER, 1847, 1848);
-  addTextRow(P::J1939, pk::J1939_Device_ID, 1849, 1850);
+  addListRow(P::J1939, pk::J1939_BAUDRATE, Txt::Baudrate, Txt::BitRateOfTheJ1939);
+  addTextRow(P::J1939, pk::J1939_TIMEOUT, Txt::TimeOutDataS, Txt::SecondsWithoutAFrameAfter);
+  addCheckRow(P::J1939, pk::J1939_PEER_TO_PEER, Txt::EnablePeerToPeer, Txt::AlsoExchangePeerToPeer);
+  addTextRow(P::J1939, pk::J1939_Device_ID, Txt::IDDeviceJ1939, Txt::J1939SourceAddressOfThe);
 }
 
 // The MQTT rows and, below them, the broker test.
 void TFParGen::addMqttRows() {
   using P = ParPanel;
-  addTextRow(P::MQTT, pk::MQTT_Server_URL, 429, 430);
-  addTextRow(P::MQTT, pk::MQTT_Server_Port, 431, 432);
-  addTextRow(P::MQTT, pk::MQTT_Client_ID, 433, 434);
-  addTextRow(P::MQTT, pk::MQTT_Keep_Alive, 435, 436);
-  addCheckRow(P::MQTT, pk::MQTT_Clean_Session, 437, 438);
-  addCheckRow(P::MQTT, pk::MQTT_WillFlag, 439, 440);
-  addTextRow(P::MQTT, pk::MQTT_Will_Topic_Name, 441, 442);
-  addTextRow(P::MQTT, pk::MQTT_Will_Message, 443, 444);
-  addCheckRow(P::MQTT, pk::MQTT_Will_Retained, 445, 446);
-  addListRow(P::MQTT, pk::MQTT_Will_QoS, 447, 448);
-  addCheckRow(P::MQTT, pk::MQTT_PublishTopicConnection, 4226, 4227);
-  addTextRow(P::MQTT, pk::MQTT_Connection_Topic_Name, 4228, 4229);
-  addTextRow(P::MQTT, pk::MQTT_Connection_Message, 4230, 4231);
-  addCheckRow(P::MQTT, pk::MQTT_Connection_Retained, 4232, 4233);
-  addTextRow(P::MQTT, pk::MQTT_Username, 449, 450);
-  addSecretRow(P::MQTT, pk::MQTT_Password, 451, 452);
-  addTextRow(P::MQTT, pk::MQTT_ASync_Send_Time, 453, 454);
-  addTextRow(P::MQTT, pk::MQTT_Topic_DALI_Answer, 4234, 4235);
-  addCheckRow(P::MQTT, pk::MQTT_Enable_Reprogram, 4236, 4237);
-  addTextRow(P::MQTT, pk::MQTT_Reprogram_Topic, 4238, 4239);
-  addTextRow(P::MQTT, pk::MQTT_Reprogram_Value, 4240, 4241);
+  addTextRow(P::MQTT, pk::MQTT_Server_URL, Txt::ServerURL_429, Txt::HostNameOrIPAddressOfTheMQTT);
+  addTextRow(P::MQTT, pk::MQTT_Server_Port, Txt::ServerPort, Txt::TCPPortOfTheMQTT);
+  addTextRow(P::MQTT, pk::MQTT_Client_ID, Txt::ClientID, Txt::ClientIdentifierTheConverterPresents);
+  addTextRow(P::MQTT, pk::MQTT_Keep_Alive, Txt::KeepAliveSeconds, Txt::LongestTimeInSecondsBetween);
+  addCheckRow(P::MQTT, pk::MQTT_Clean_Session, Txt::CleanSession, Txt::StartEveryConnectionWithA);
+  addCheckRow(P::MQTT, pk::MQTT_WillFlag, Txt::WillFlag, Txt::HaveTheBrokerPublishA);
+  addTextRow(P::MQTT, pk::MQTT_Will_Topic_Name, Txt::TopicNameWill, Txt::TopicOfTheLastWill);
+  addTextRow(P::MQTT, pk::MQTT_Will_Message, Txt::MessageWill, Txt::TextOfTheLastWill);
+  addCheckRow(P::MQTT, pk::MQTT_Will_Retained, Txt::RetainedWill, Txt::TheBrokerKeepsTheLast);
+  addListRow(P::MQTT, pk::MQTT_Will_QoS, Txt::QoSWill, Txt::QualityOfServiceOfThe);
+  addCheckRow(P::MQTT, pk::MQTT_PublishTopicConnection, Txt::PublishTopicOnConnection, Txt::PublishAMessageOnA);
+  addTextRow(P::MQTT, pk::MQTT_Connection_Topic_Name, Txt::TopicNameConnection, Txt::TopicOfTheConnectionMessage);
+  addTextRow(P::MQTT, pk::MQTT_Connection_Message, Txt::MessageConnection, Txt::TextOfTheConnectionMessage);
+  addCheckRow(P::MQTT, pk::MQTT_Connection_Retained, Txt::RetainedConnection, Txt::TheBrokerKeepsTheConnection);
+  addTextRow(P::MQTT, pk::MQTT_Username, Txt::Username_449, Txt::UserNameForTheBroker);
+  addSecretRow(P::MQTT, pk::MQTT_Password, Txt::Password_451, Txt::PasswordForTheBrokerHold);
+  addTextRow(P::MQTT, pk::MQTT_ASync_Send_Time, Txt::SendTimeSeconds, Txt::IntervalInSecondsBetweenAsynchronous);
+  addTextRow(P::MQTT, pk::MQTT_Topic_DALI_Answer, Txt::TopicForDALIAnswer, Txt::TopicOnWhichDALIAnswers);
+  addCheckRow(P::MQTT, pk::MQTT_Enable_Reprogram, Txt::EnableReprogrammingViaMQTT, Txt::AllowReprogrammingThroughAnMQTT);
+  addTextRow(P::MQTT, pk::MQTT_Reprogram_Topic, Txt::ReprogrammingTopicName, Txt::TopicThatStartsAReprogramming);
+  addTextRow(P::MQTT, pk::MQTT_Reprogram_Value, Txt::ValueEnableReprogramming, Txt::ValueThatEnablesTheReprogramming);
   P_Broker_Test = new BrokerTestPanel(panels_[size_t(P::MQTT)]->content());
   P_Broker_Test->settingsSource = [this](BrokerSettings* out, QString* error) {
     return brokerSettingsFrom(values(), ws_->projectActive() ? ws_->Project_Path : QString(), out, error);
@@ -335,44 +336,44 @@ void TFParGen::addMqttRows() {
 // The converter's Ethernet address, TLS with its certificates, and the time server.
 void TFParGen::addNetworkRows() {
   using P = ParPanel;
-  addAddressRow(P::Ethernet, pk::Ethernet_IP1, 456, 457);
-  addAddressRow(P::Ethernet, pk::Ethernet_SM1, 461, 462);
-  addAddressRow(P::Ethernet, pk::Ethernet_GAT1, 466, 468, pk::Ethernet_EN_GAT, 467);
+  addAddressRow(P::Ethernet, pk::Ethernet_IP1, Txt::IPAddress_456, Txt::IPAddressOfTheCableConnectionFirst);
+  addAddressRow(P::Ethernet, pk::Ethernet_SM1, Txt::SubNetMask_461, Txt::SubnetMaskOfTheCableConnectionFirst);
+  addAddressRow(P::Ethernet, pk::Ethernet_GAT1, Txt::Gateway_466, Txt::GatewayOfTheCableConnectionFirst, pk::Ethernet_EN_GAT, Txt::SendTrafficForOtherNetworks);
 
-  addCheckRow(P::TLS, pk::TLS_Enable, 555, 556);
-  addCheckRow(P::TLS, pk::TLS_En_Server_Auth, 557, 558);
-  addCertificateRow(P::TLS, pk::TLS_Server_Auth_Certificate, 559, 560, "Btn_TLS_Server_Cert");
-  addCheckRow(P::TLS, pk::TLS_En_Client_Auth, 561, 562);
-  addCertificateRow(P::TLS, pk::TLS_Client_CA_Certificate, 5246, 5247, "Btn_TLS_CA_Cert");
-  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Certificate, 563, 564, "Btn_TLS_Client_Cert");
-  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Key, 565, 566, "Btn_TLS_Client_Cert_Key");
-  addSecretRow(P::TLS, pk::TLS_Client_Auth_Key_Password, 567, 568);
+  addCheckRow(P::TLS, pk::TLS_Enable, Txt::EnableTLS, Txt::EncryptTheConnectionToThe);
+  addCheckRow(P::TLS, pk::TLS_En_Server_Auth, Txt::ServerAuthentication, Txt::CheckTheBrokerSCertificate);
+  addCertificateRow(P::TLS, pk::TLS_Server_Auth_Certificate, Txt::ServerCertificate, Txt::ServerCertificateAFileName, "Btn_TLS_Server_Cert");
+  addCheckRow(P::TLS, pk::TLS_En_Client_Auth, Txt::ClientAuthentication, Txt::TheConverterProvesItsIdentity);
+  addCertificateRow(P::TLS, pk::TLS_Client_CA_Certificate, Txt::CACertificate, Txt::ChooseTheCACertificateFile, "Btn_TLS_CA_Cert");
+  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Certificate, Txt::ClientCertificate, Txt::ClientCertificateAFileName, "Btn_TLS_Client_Cert");
+  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Key, Txt::ClientKey, Txt::PrivateKeyOfTheClient, "Btn_TLS_Client_Cert_Key");
+  addSecretRow(P::TLS, pk::TLS_Client_Auth_Key_Password, Txt::ClientKeyPassword, Txt::PassPhraseOfTheClient);
 
-  addTextRow(P::NTP, pk::NTP_Server_URL, 570, 571);
-  addTextRow(P::NTP, pk::NTP_Poll_Time, 572, 573);
+  addTextRow(P::NTP, pk::NTP_Server_URL, Txt::ServerURL_570, Txt::HostNameOrIPAddressOfTheTime);
+  addTextRow(P::NTP, pk::NTP_Poll_Time, Txt::PollTimeSeconds, Txt::SecondsBetweenTwoTimeRequests);
 }
 
 void TFParGen::addWiFiRows() {
   using P = ParPanel;
-  addListRow(P::WiFi2, pk::WiFi_Type, 5101, 5102);
-  addAddressRow(P::WiFi2, pk::WiFi_IP1, 5106, 5107);
-  addAddressRow(P::WiFi2, pk::WiFi_SM1, 5111, 5112);
-  addAddressRow(P::WiFi2, pk::WiFi_GAT1, 5116, 5118, pk::WiFi_EN_Gateway, 5117);
-  addTextRow(P::WiFi2, pk::WiFi_SSID, 5139, 5140);
-  addListRow(P::WiFi2, pk::WiFi_Secure_Type, 5143, 5144);
-  addSecretRow(P::WiFi2, pk::WiFi_PWD, 5141, 5142);
-  addCheckRow(P::WiFi2, pk::WiFi_EN_DHCP, 5149, 5150);
-  addAddressRow(P::WiFi2, pk::WiFi_DHCP_First_IP1, 5151, 5152);
-  addAddressRow(P::WiFi2, pk::WiFi_DHCP_SM1, 5156, 5157);
-  addTextRow(P::WiFi2, pk::WiFi_Lease_Time, 5161, 5162);
-  addListRow(P::WiFi2, pk::WiFi_Max_Client, 5163, 5164);
-  addListRow(P::WiFi2, pk::WiFi_Channel, 5165, 5166);
+  addListRow(P::WiFi2, pk::WiFi_Type, Txt::Type_5101, Txt::Blank5102);
+  addAddressRow(P::WiFi2, pk::WiFi_IP1, Txt::IPAddress_5106, Txt::WiFiIPAddressFirst);
+  addAddressRow(P::WiFi2, pk::WiFi_SM1, Txt::SubNetMask_5111, Txt::WiFiSubnetMaskFirst);
+  addAddressRow(P::WiFi2, pk::WiFi_GAT1, Txt::Gateway_5116, Txt::WiFiGatewayFirstPart, pk::WiFi_EN_Gateway, Txt::SendWiFiTrafficFor);
+  addTextRow(P::WiFi2, pk::WiFi_SSID, Txt::SSID_5139, Txt::NameOfTheWiFi);
+  addListRow(P::WiFi2, pk::WiFi_Secure_Type, Txt::SecureType, Txt::SecurityOfTheWiFi);
+  addSecretRow(P::WiFi2, pk::WiFi_PWD, Txt::Password_5141, Txt::PasswordOfTheWiFi);
+  addCheckRow(P::WiFi2, pk::WiFi_EN_DHCP, Txt::EnableDHCP, Txt::HandOutAddressesToWi);
+  addAddressRow(P::WiFi2, pk::WiFi_DHCP_First_IP1, Txt::DHCPFirstIPAddress, Txt::FirstAddressHandedOutFirst);
+  addAddressRow(P::WiFi2, pk::WiFi_DHCP_SM1, Txt::DHCPSubNetMask, Txt::SubnetMaskHandedOutFirst);
+  addTextRow(P::WiFi2, pk::WiFi_Lease_Time, Txt::LeaseTimeSeconds, Txt::SecondsAnAddressHandedOut);
+  addListRow(P::WiFi2, pk::WiFi_Max_Client, Txt::MaxClient, Txt::LargestNumberOfWiFi);
+  addListRow(P::WiFi2, pk::WiFi_Channel, Txt::Channel, Txt::WiFiChannelOrAuto);
   // The second address block: the converter of this model has one Wi-Fi address, so it is never
   // shown; its values still pass through the file unchanged.
-  addAddressRow(P::WiFi2, pk::WiFi_IP2_IP1, 5123, 5124);
-  addAddressRow(P::WiFi2, pk::WiFi_IP2_SM1, 5128, 5129);
-  addAddressRow(P::WiFi2, pk::WiFi_IP2_GAT1, 5133, 5135, pk::WiFi_IP2_EN_Gateway, 5134);
-  for (auto [name, text] : {std::pair{"L_WiFi2_IP1", 5105}, std::pair{"L_WiFi2_IP2", 5122}}) {
+  addAddressRow(P::WiFi2, pk::WiFi_IP2_IP1, Txt::IPAddress_5123, Txt::SecondWiFiIPAddressFirst);
+  addAddressRow(P::WiFi2, pk::WiFi_IP2_SM1, Txt::SubNetMask_5128, Txt::SecondWiFiSubnetMaskFirst);
+  addAddressRow(P::WiFi2, pk::WiFi_IP2_GAT1, Txt::Gateway_5133, Txt::SecondWiFiGatewayFirst, pk::WiFi_IP2_EN_Gateway, Txt::UseAGatewayForThe);
+  for (auto [name, text] : {std::pair{"L_WiFi2_IP1", Txt::IPAddress1}, std::pair{"L_WiFi2_IP2", Txt::IPAddress2}}) {
     auto* l = new QLabel(panels_[size_t(P::WiFi2)]->content());
     l->setObjectName(QString::fromLatin1(name));
     l->hide();
@@ -383,18 +384,18 @@ void TFParGen::addWiFiRows() {
 // The mobile modem: PIN, access point and login of each SIM.
 void TFParGen::addModemRows() {
   using P = ParPanel;
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN, 4151, 4152);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN, 4153, 4154);
-  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE, 4220, 4221);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME, 4222, 4223);
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD, 4224, 4225);
-  addCheckRow(P::GSM_GPRS, pk::GSM_GPRS_ENABLE_SECOND_SIM, 5232, 5233);
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN_2, 5234, 5235);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN_2, 5236, 5237);
-  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE_2, 5238, 5239);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME_2, 5240, 5241);
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD_2, 5242, 5243);
-  addListRow(P::GSM_GPRS, pk::GSM_GPRS_MAIN_SIM, 5244, 5245);
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN, Txt::PIN_4151, Txt::PINOfTheSIMCard);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN, Txt::APN_4153, Txt::AccessPointNameOfThe);
+  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE, Txt::AuthenticationType, Txt::HowTheModemAuthenticatesTo);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME, Txt::Username_4222, Txt::UserNameForTheMobile);
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD, Txt::Password_4224, Txt::PasswordForTheMobileNetwork);
+  addCheckRow(P::GSM_GPRS, pk::GSM_GPRS_ENABLE_SECOND_SIM, Txt::EnableSecondSIMSIM2, Txt::UseASecondSIMCard);
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN_2, Txt::PIN2_5234, Txt::PINOfTheSecondSIM);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN_2, Txt::APN2_5236, Txt::AccessPointNameForThe);
+  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE_2, Txt::AuthenticationType2, Txt::HowTheModemAuthenticatesWith);
+  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME_2, Txt::Username2, Txt::UserNameForTheSecond);
+  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD_2, Txt::Password2, Txt::PasswordForTheSecondSIM);
+  addListRow(P::GSM_GPRS, pk::GSM_GPRS_MAIN_SIM, Txt::MainSIM, Txt::SIMCardTheModemUses);
 }
 
 // Address chains: a full stop moves on to the next field of the chain.
@@ -424,7 +425,7 @@ void TFParGen::Order_TAB_Panels() {
   for (int i = 0; i < kParPanelCount; ++i) {
     CollapsiblePanel* p = panels_[size_t(i)];
     // The headings are made once; a later language change does not rebuild them.
-    static const int headings[kParPanelCount] = {4247, 4250, 1842, 428, 455, 554, 569, 478, 4150};
+    static const int headings[kParPanelCount] = {Txt::SelectDevice, Txt::EthernetConnection, Txt::J1939_1842, Txt::MQTT_428, Txt::Ethernet, Txt::TLSTransportLayerSecurity, Txt::NTPNetworkTimeProtocol, Txt::WiFi, Txt::GSMGPRSLTE_4150};
     p->setHeading(QStringLiteral("%1. %2").arg(i + 1).arg(T(headings[i])));
     p->show();
   }
@@ -589,7 +590,7 @@ bool TFParGen::Controllo_Dati() {
   if (!failure) return true;
   messages().error(failure->message);
   // A value the file cannot hold: its field.
-  if (failure->textIndex == 1164 && failure->column >= 0) {
+  if (failure->textIndex == Txt::TheFieldHoldsAControl && failure->column >= 0) {
     focusField(control(failure->column));
     return false;
   }
@@ -618,7 +619,7 @@ void TFParGen::focusField(QWidget* field) {
 void TFParGen::Btn_OKClick() {
   if (!Controllo_Dati()) return;
   if (!ws_->projectActive()) {
-    messages().error(T(18));
+    messages().error(T(Txt::ErrorProjectNotValid));
     return;
   }
   // What the compiler makes of the values: its refusals stop here, its warnings are asked about.
@@ -630,11 +631,11 @@ void TFParGen::Btn_OKClick() {
   }
   if (!verdict.warnings.empty() && !messages().question(warningsQuestion(verdict.warnings))) return;
   if (loadFailed_ && QFileInfo::exists(ws_->ParGen_File) &&
-      !messages().question(T(1179).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
+      !messages().question(T(Txt::CouldNotBeReadWhen).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
     return;
   // Someone else changed the file since the window read it: asked before it is overwritten.
   if (stamp_.changedOnDisk(ws_->ParGen_File) &&
-      !messages().question(T(1109).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
+      !messages().question(T(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
     return;
   QString error;
   if (!writeFileAtomic(ws_->ParGen_File, bytes, &error)) {
@@ -680,7 +681,7 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
 void TFParGen::Btn_OnCertificate(QToolButton* button) {
   QLineEdit* field = certificateButtons_.at(button);
   if (!ws_->projectActive()) {
-    messages().error(T(18));
+    messages().error(T(Txt::ErrorProjectNotValid));
     return;
   }
   const QString folder = ws_->Project_Path + QStringLiteral("/Certificates");
@@ -733,19 +734,19 @@ void TFParGen::fillWiFiLists() {
     c->setCurrentIndex(0);
     loading_ = was;
   };
-  fill(pk::WiFi_Type, 5103, 2);
-  fill(pk::WiFi_Secure_Type, 5145, 4);
-  fill(pk::WiFi_Channel, 5167, 12);
+  fill(pk::WiFi_Type, Txt::AccessPoint, 2);
+  fill(pk::WiFi_Secure_Type, Txt::Unsecured, 4);
+  fill(pk::WiFi_Channel, Txt::AutoSearch, 12);
 }
 
 void TFParGen::Set_Lang() {
-  setWindowTitle(T(400));
-  L_SW_Desc->setText(T(401));
+  setWindowTitle(T(Txt::SetCommunication_400));
+  L_SW_Desc->setText(T(Txt::SetCommunicationSetting));
   L_SW_Desc->adjustSize();
-  Btn_OK->setText(T(402));
-  Btn_OK->setToolTip(T(404));
-  Btn_Cancel->setText(T(403));
-  Btn_Cancel->setToolTip(T(405));
+  Btn_OK->setText(T(Txt::OK_402));
+  Btn_OK->setToolTip(T(Txt::ConfirmAndSaveTheCurrent));
+  Btn_Cancel->setText(T(Txt::Cancel_403));
+  Btn_Cancel->setToolTip(T(Txt::ExitAndDiscardTheCurrent));
   for (auto& [name, r] : rows_) {
     setCaption(r.caption ? r.caption : r.widgets.front(), T(r.captionText));
     for (auto [w, hint] : r.hints) w->setToolTip(T(hint));

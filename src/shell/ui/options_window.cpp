@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "text/language.h"
 #include "text/language_list.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "shell/version_check.h"
 #include "project/workspace.h"
@@ -147,30 +148,30 @@ void TFSoftOptions::connectVersionCheck() {
 }
 
 void TFSoftOptions::Set_Lang() {
-  setWindowTitle(T(300));
-  L_SW_Desc->setText(T(301));
+  setWindowTitle(T(Txt::SoftwareOptions_300));
+  L_SW_Desc->setText(T(Txt::SoftwareOptions_301));
   L_SW_Desc->adjustSize();
-  PC_Options->setTabText(PC_Options->indexOf(TS_Language), T(302));
-  PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), T(303));
-  PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), T(319));
-  Btn_Prev->setText(T(307));
-  Btn_Next->setText(T(308));
-  CB_En_Con->setText(T(309));
+  PC_Options->setTabText(PC_Options->indexOf(TS_Language), T(Txt::Language));
+  PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), T(Txt::ConnectionOptions));
+  PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), T(Txt::SoftwareSettings));
+  Btn_Prev->setText(T(Txt::Previous));
+  Btn_Next->setText(T(Txt::Next));
+  CB_En_Con->setText(T(Txt::EnableInternetConnection));
   CB_En_Con->adjustSize();
-  CB_Update->setText(T(310));
+  CB_Update->setText(T(Txt::CheckSoftwareUpdateAtStart));
   CB_Update->adjustSize();
-  Btn_Check_Update->setText(T(311));
-  Btn_OK->setText(T(312));
-  Btn_Cancel->setText(T(313));
-  CB_Soft_Set_Jump_Table->setText(T(320));
+  Btn_Check_Update->setText(T(Txt::CheckAvailableUpdate));
+  Btn_OK->setText(T(Txt::OK_312));
+  Btn_Cancel->setText(T(Txt::Cancel_313));
+  CB_Soft_Set_Jump_Table->setText(T(Txt::JumpIntoNextFieldIn));
   CB_Soft_Set_Jump_Table->adjustSize();
-  CB_DoubleClick_Auto_Size->setText(T(321));
+  CB_DoubleClick_Auto_Size->setText(T(Txt::EnableAutoSizeOfTable));
   CB_DoubleClick_Auto_Size->adjustSize();
   for (int k = 0; k < 6; ++k) {
-    I_L[k]->setToolTip(T(322));
-    L_L[k]->setToolTip(T(322));
+    I_L[k]->setToolTip(T(Txt::ClickTheFlagOrThe));
+    L_L[k]->setToolTip(T(Txt::ClickTheFlagOrThe));
   }
-  L_No_Lang->setText(T(323));
+  L_No_Lang->setText(T(Txt::NoLanguageFileLngWas));
   // The page label and the chosen language keep showing the page and language on show.
   showPageLabels();
   showCheckResult();
@@ -178,10 +179,10 @@ void TFSoftOptions::Set_Lang() {
 
 void TFSoftOptions::showPageLabels() {
   const LanguagePage p = languagePage(int(SL_Languages.size()), Show_Page);
-  L_Sel_Lang->setText(T(304) + Language_In_Use);
+  L_Sel_Lang->setText(T(Txt::SelectedLanguage) + Language_In_Use);
   L_Sel_Lang->adjustSize();
   // Without any language the label reads page 1 of 1.
-  L_Page_Lang->setText(T(305) + QString::number(Show_Page) + T(306) + QString::number(std::max(1, p.pageCount)));
+  L_Page_Lang->setText(T(Txt::Page) + QString::number(Show_Page) + T(Txt::PageSlash) + QString::number(std::max(1, p.pageCount)));
   L_Page_Lang->adjustSize();
 }
 
@@ -192,19 +193,19 @@ void TFSoftOptions::showCheckResult() {
       break;
     case CheckResult::Running:
       LL_Check_Update->setTextFormat(Qt::PlainText);
-      LL_Check_Update->setText(T(324));
+      LL_Check_Update->setText(T(Txt::AskingTheMakerSWeb));
       break;
     case CheckResult::Newer:
       LL_Check_Update->setTextFormat(Qt::RichText);
-      LL_Check_Update->setText(link(downloadPageUrl(Version_Check->server), T(314)));
+      LL_Check_Update->setText(link(downloadPageUrl(Version_Check->server), T(Txt::NewVersionAvailableClickHere_314)));
       break;
     case CheckResult::NotNewer:
       LL_Check_Update->setTextFormat(Qt::PlainText);
-      LL_Check_Update->setText(T(315));
+      LL_Check_Update->setText(T(Txt::NoUpdateAvailable));
       break;
     case CheckResult::Unreachable:
       LL_Check_Update->setTextFormat(Qt::PlainText);
-      LL_Check_Update->setText(T(5016));
+      LL_Check_Update->setText(T(Txt::TheUpdateServerCouldNot));
       break;
   }
   // Within the page, on as many lines as the text needs.
@@ -279,7 +280,7 @@ void TFSoftOptions::LangClick(int slot) {
   const int index = kLanguageSlots * (Show_Page - 1) + slot - 1;
   if (slot < 1 || slot > kLanguageSlots || index >= SL_Languages.size()) return;
   const QString name = SL_Languages[index].chopped(4);
-  if (!messages().question(T(316) + Language_In_Use + T(317) + name + T(318))) return;
+  if (!messages().question(T(Txt::DoYouWantToChange) + Language_In_Use + T(Txt::To) + name + T(Txt::QuestionMark))) return;
 
   // The table is built aside, so a file that cannot be read changes nothing; the workspace's
   // language itself changes on OK only.

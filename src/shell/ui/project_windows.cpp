@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "common/messages.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 
@@ -60,16 +61,16 @@ TFNew_Project::TFNew_Project(Workspace& ws, QWidget* parent) : DialogFrame(paren
 }
 
 void TFNew_Project::Set_Lang() {
-  setWindowTitle(T(100));
-  L_SW_Desc->setText(T(101));
+  setWindowTitle(T(Txt::CreateNewConfiguration_100));
+  L_SW_Desc->setText(T(Txt::CreateNewConfiguration_101));
   L_SW_Desc->adjustSize();
-  Label1->setText(T(102));
+  Label1->setText(T(Txt::NameOfTheNewConfiguration));
   Label1->adjustSize();
-  Btn_OK->setText(T(103));
-  Btn_Cancel->setText(T(104));
-  E_New_Proj->setToolTip(T(108));
-  Btn_OK->setToolTip(T(109));
-  Btn_Cancel->setToolTip(T(110));
+  Btn_OK->setText(T(Txt::OK_103));
+  Btn_Cancel->setText(T(Txt::Cancel_104));
+  E_New_Proj->setToolTip(T(Txt::InsertHereTheNameOf));
+  Btn_OK->setToolTip(T(Txt::ConfirmTheNameOfNew));
+  Btn_Cancel->setToolTip(T(Txt::CancelTheNewConfiguration));
 }
 
 void TFNew_Project::showEvent(QShowEvent* e) {
@@ -83,14 +84,14 @@ void TFNew_Project::Btn_OKClick() {
   QString reason;
   switch (createProject(ws_, name, &reason)) {
     case NewProjectResult::Empty:
-      messages().error(T(107));
+      messages().error(T(Txt::ErrorNameProjectIsNotValid_107));
       break;
     case NewProjectResult::Exists:
-      messages().error(T(106));
+      messages().error(T(Txt::ErrorNameProjectIsNotValidBecause));
       break;
     case NewProjectResult::Invalid:
       // A name the folder rules refuse gets the rules; a folder the system would not create, its reason.
-      messages().error(T(105) + QStringLiteral("\n\n") + (reason.isEmpty() ? T(5014) : reason));
+      messages().error(T(Txt::ErrorNameProjectIsNotValid_105) + QStringLiteral("\n\n") + (reason.isEmpty() ? T(Txt::ANameIsOneFolder) : reason));
       break;
     case NewProjectResult::Created:
       accept();
@@ -134,17 +135,17 @@ TFOpenConf::TFOpenConf(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws
 }
 
 void TFOpenConf::Set_Lang() {
-  setWindowTitle(T(200));
-  L_SW_Desc->setText(T(201));
+  setWindowTitle(T(Txt::OpenConfiguration_200));
+  L_SW_Desc->setText(T(Txt::OpenAnExistingConfiguration));
   L_SW_Desc->adjustSize();
-  Label1->setText(T(202));
+  Label1->setText(T(Txt::ListOfAvaliableConfigurations));
   Label1->adjustSize();
-  Btn_OK->setText(T(203));
-  Btn_Cancel->setText(T(204));
-  ListBox1->setToolTip(T(205));
-  L_No_Projects->setText(T(5015).arg(T(15)));
-  Btn_OK->setToolTip(T(206));
-  Btn_Cancel->setToolTip(T(207));
+  Btn_OK->setText(T(Txt::OK_203));
+  Btn_Cancel->setText(T(Txt::Cancel_204));
+  ListBox1->setToolTip(T(Txt::SelectFromThisListThe));
+  L_No_Projects->setText(T(Txt::ThereIsNoConfigurationYet).arg(T(Txt::NewConfiguration)));
+  Btn_OK->setToolTip(T(Txt::OpenTheSelectedConfiguration));
+  Btn_Cancel->setToolTip(T(Txt::CancelOpenOfConfiguration));
 }
 
 void TFOpenConf::Load_Existing_Configuration() {

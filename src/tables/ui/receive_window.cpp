@@ -2,14 +2,15 @@
 
 #include "tables/frame_tables.h"
 #include "tables/pgn_names.h"
+#include "text/text_ids.h"
 
 namespace kv {
 
 TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
     : FrameWindow(Config{"TFReceiveJ1939",
                          &receiveLayout(),
-                         2600,
-                         2647,
+                         Txt::ReceiveJ1939Frames_2600,
+                         Txt::AreYouSureToDelete_2647,
                          QSize(876, 337),
                          {64, 64, 104, 118, 73, 58, 84, 80, 68, 86},
                          &Workspace::J1939_Rec_Frames_File,
@@ -19,8 +20,8 @@ TFReceiveJ1939::TFReceiveJ1939(QWidget* parent)
                          firstReceiveFailure,
                          receiveActiveRows,
                          rec::PGN,
-                         1265,
-                         1266,
+                         Txt::InBytes,
+                         Txt::BytesOfTheInputArray,
                          64,
                          receiveInputBytes,
                          receiveRowHint},

@@ -2,14 +2,15 @@
 
 #include "tables/frame_tables.h"
 #include "tables/pgn_names.h"
+#include "text/text_ids.h"
 
 namespace kv {
 
 TFTransmitJ1939::TFTransmitJ1939(QWidget* parent)
     : FrameWindow(Config{"TFTransmitJ1939",
                          &sendLayout(),
-                         2700,
-                         2743,
+                         Txt::TransmitJ1939Frames_2700,
+                         Txt::AreYouSureToDelete_2743,
                          QSize(800, 337),
                          {56, 70, 64, 104, 58, 64, 84, 66, 74, 88},
                          &Workspace::J1939_Send_Frames_File,
@@ -19,8 +20,8 @@ TFTransmitJ1939::TFTransmitJ1939(QWidget* parent)
                          firstSendFailure,
                          sendWrittenRows,
                          snd::Priority,
-                         1267,
-                         1268,
+                         Txt::OutBytes,
+                         Txt::BytesOfTheOutputArray,
                          64,
                          sendOutputBytes,
                          sendRowHint},

@@ -24,6 +24,7 @@
 #include <QScrollBar>
 
 #include "common/messages.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 #include "common/atomicfile.h"
@@ -711,11 +712,11 @@ PasteReport TableGrid::pasteText(const QString& text) {
       } else if (v.isEmpty()) {
         text = QStringLiteral("N");
       } else {
-        report.refused << T(1245).arg(row).arg(header, value, QStringLiteral("Y, N"));
+        report.refused << T(Txt::RowItTakes).arg(row).arg(header, value, QStringLiteral("Y, N"));
         return;
       }
     } else if (col.editor == CellEditor::List && !value.isEmpty() && !col.items.contains(value)) {
-      report.refused << T(1245).arg(row).arg(header, value, col.items.join(QStringLiteral(", ")));
+      report.refused << T(Txt::RowItTakes).arg(row).arg(header, value, col.items.join(QStringLiteral(", ")));
       return;
     }
     table().setCell(row, column, text);
@@ -763,15 +764,15 @@ PasteReport TableGrid::pasteText(const QString& text) {
 }
 
 QString TableGrid::pasteReportText(const PasteReport& r) {
-  QStringList lines{T(1240).arg(r.pasted).arg(r.offered)};
-  if (r.belowLastRow) lines << T(1241).arg(r.belowLastRow);
-  if (r.pastLastColumn) lines << T(1242).arg(r.pastLastColumn);
-  if (r.readOnly) lines << T(1243).arg(r.readOnly);
+  QStringList lines{T(Txt::PastedOfValuesNotPasted).arg(r.pasted).arg(r.offered)};
+  if (r.belowLastRow) lines << T(Txt::BelowTheLastRowOf).arg(r.belowLastRow);
+  if (r.pastLastColumn) lines << T(Txt::RightOfTheLastColumn).arg(r.pastLastColumn);
+  if (r.readOnly) lines << T(Txt::IntoAColumnWorkedOut).arg(r.readOnly);
   if (!r.refused.isEmpty()) {
-    lines << T(1244).arg(r.refused.size());
+    lines << T(Txt::ThatTheirCellDoesNot).arg(r.refused.size());
     constexpr int kListed = 10;
     for (int i = 0; i < std::min<int>(kListed, int(r.refused.size())); ++i) lines << r.refused[i];
-    if (r.refused.size() > kListed) lines << T(1246).arg(r.refused.size() - kListed);
+    if (r.refused.size() > kListed) lines << T(Txt::AndMore_1246).arg(r.refused.size() - kListed);
   }
   return lines.join(u'\n');
 }
@@ -821,13 +822,13 @@ void TableGrid::askSeries() {
   const QRect block = selectedBlock();
   if (block.isNull()) return;
   if (!hasNumericColumn(block)) {
-    messages().warning(T(1264));
+    messages().warning(T(Txt::SelectCellsOfANumeric));
     setFocus(Qt::OtherFocusReason);
     return;
   }
   QDialog dialog(this);
   dialog.setObjectName(QStringLiteral("SeriesDialog"));
-  dialog.setWindowTitle(QString(T(1259)).remove(QStringLiteral("...")));
+  dialog.setWindowTitle(QString(T(Txt::NumberSeries)).remove(QStringLiteral("...")));
   auto* form = new QFormLayout(&dialog);
   auto* first = new QSpinBox(&dialog);
   auto* step = new QSpinBox(&dialog);
@@ -840,11 +841,11 @@ void TableGrid::askSeries() {
     break;
   }
   step->setValue(1);
-  form->addRow(T(1262), first);
-  form->addRow(T(1263), step);
+  form->addRow(T(Txt::FirstNumber), first);
+  form->addRow(T(Txt::Step), step);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(T(103), &dialog);
-  auto* cancel = new QPushButton(T(104), &dialog);
+  auto* ok = new QPushButton(T(Txt::OK_103), &dialog);
+  auto* cancel = new QPushButton(T(Txt::Cancel_104), &dialog);
   ok->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(ok);
@@ -968,7 +969,7 @@ void TableGrid::showFind() {
       const bool found = find(findEdit_->text(), forward);
       const bool missing = !found && !findEdit_->text().isEmpty();
       findEdit_->setStyleSheet(missing ? QStringLiteral("background: #FFD8D8;") : QString());
-      findEdit_->setToolTip(missing ? T(1251) : T(1247));
+      findEdit_->setToolTip(missing ? T(Txt::NotFound) : T(Txt::TextToFindInThe));
     };
     connect(next, &QToolButton::clicked, this, [go] { go(true); });
     connect(previous, &QToolButton::clicked, this, [go] { go(false); });
@@ -981,12 +982,12 @@ void TableGrid::showFind() {
     });
     findBar_->installEventFilter(this);
     findEdit_->installEventFilter(this);
-    previous->setToolTip(T(1248));
-    next->setToolTip(T(1249));
-    close->setToolTip(T(1250));
+    previous->setToolTip(T(Txt::PreviousMatchShiftF3));
+    next->setToolTip(T(Txt::NextMatchF3));
+    close->setToolTip(T(Txt::CloseTheFindBarEsc));
   }
-  findEdit_->setPlaceholderText(QString(T(1260)).remove(QStringLiteral("...")));
-  findEdit_->setToolTip(T(1247));
+  findEdit_->setPlaceholderText(QString(T(Txt::Find)).remove(QStringLiteral("...")));
+  findEdit_->setToolTip(T(Txt::TextToFindInThe));
   findBar_->adjustSize();
   placeFindBar();
   findBar_->show();
@@ -1043,26 +1044,26 @@ void TableGrid::contextMenuEvent(QContextMenuEvent* event) {
     a->setEnabled(enabled);
     return a;
   };
-  add(1252, "Ctrl+Z", model_->canUndo(), [this] { undo(); });
-  add(1253, "Ctrl+Y", model_->canRedo(), [this] { redo(); });
+  add(Txt::Undo, "Ctrl+Z", model_->canUndo(), [this] { undo(); });
+  add(Txt::Redo, "Ctrl+Y", model_->canRedo(), [this] { redo(); });
   menu.addSeparator();
-  add(1254, "Ctrl+X", any, [this] { cutBlock(); });
-  add(1255, "Ctrl+C", any, [this] { QGuiApplication::clipboard()->setText(copyBlock()); });
-  add(1256, "Ctrl+V", any && !QGuiApplication::clipboard()->text().isEmpty(), [this] { pasteFromClipboard(); });
-  add(1257, "Del", any, [this] { deleteBlock(); });
+  add(Txt::Cut, "Ctrl+X", any, [this] { cutBlock(); });
+  add(Txt::Copy, "Ctrl+C", any, [this] { QGuiApplication::clipboard()->setText(copyBlock()); });
+  add(Txt::Paste, "Ctrl+V", any && !QGuiApplication::clipboard()->text().isEmpty(), [this] { pasteFromClipboard(); });
+  add(Txt::Delete, "Del", any, [this] { deleteBlock(); });
   menu.addSeparator();
-  add(1258, "Ctrl+D", any, [this] { fillDown(); });
-  add(1259, "", any && hasNumericColumn(block), [this] { askSeries(); });
+  add(Txt::FillDown, "Ctrl+D", any, [this] { fillDown(); });
+  add(Txt::NumberSeries, "", any && hasNumericColumn(block), [this] { askSeries(); });
   menu.addSeparator();
-  add(1260, "Ctrl+F", true, [this] { showFind(); });
+  add(Txt::Find, "Ctrl+F", true, [this] { showFind(); });
   menu.addSeparator();
-  add(1269, "", true, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QString(T(1269)).remove(QStringLiteral("...")), QString(), T(1276));
+  add(Txt::ExportCSV, "", true, [this] {
+    const QString path = QFileDialog::getSaveFileName(this, QString(T(Txt::ExportCSV)).remove(QStringLiteral("...")), QString(), T(Txt::CSVFilesCsv));
     if (!path.isEmpty()) exportCsv(path);
     setFocus(Qt::OtherFocusReason);
   });
-  add(1270, "", true, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QString(T(1270)).remove(QStringLiteral("...")), QString(), T(1276));
+  add(Txt::ImportCSV, "", true, [this] {
+    const QString path = QFileDialog::getOpenFileName(this, QString(T(Txt::ImportCSV)).remove(QStringLiteral("...")), QString(), T(Txt::CSVFilesCsv));
     if (!path.isEmpty()) importCsv(path);
     setFocus(Qt::OtherFocusReason);
   });

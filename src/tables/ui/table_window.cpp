@@ -10,6 +10,7 @@
 #include "common/atomicfile.h"
 #include "common/messages.h"
 #include "compiler/project_check.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 #include "tables/ui/table_grid.h"
@@ -90,7 +91,7 @@ void TableWindow::showEvent(QShowEvent* event) {
   }
   if (!load_.problem.isEmpty()) {
     // Told once the window is up, so that the box stands over it.
-    const QString text = load_.problem + QStringLiteral("\n\n") + T(1106);
+    const QString text = load_.problem + QStringLiteral("\n\n") + T(Txt::TheWindowShowsWhatCould);
     QTimer::singleShot(0, this, [text] { messages().warning(text); });
   }
 }
@@ -132,13 +133,13 @@ void TableWindow::Btn_OKClick() {
     return;
   }
   if (!load_.complete &&
-      !messages().question(T(1107).arg(QDir::toNativeSeparators(filePath())))) {
+      !messages().question(T(Txt::WasNotReadWholeWhen).arg(QDir::toNativeSeparators(filePath())))) {
     backToGrid();
     return;
   }
   // Someone else changed the file since the window read it: asked before it is overwritten.
   if (stamp_.changedOnDisk(filePath()) &&
-      !messages().question(T(1109).arg(QDir::toNativeSeparators(filePath())))) {
+      !messages().question(T(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(filePath())))) {
     backToGrid();
     return;
   }
@@ -156,7 +157,7 @@ bool TableWindow::confirmRowsLeftOut(const QString& tableName, const Table& tabl
   const int stray = firstRowInUseAfter(table, savedRows + 1);
   if (stray == 0) return true;
   const QString key = T(table.layout().column(keyColumn).headerText);
-  return messages().question(T(1108).arg(tableName).arg(savedRows + 1).arg(key).arg(stray));
+  return messages().question(T(Txt::RowHasAnEmptyCell).arg(tableName).arg(savedRows + 1).arg(key).arg(stray));
 }
 
 void TableWindow::Btn_DelRowClick() {

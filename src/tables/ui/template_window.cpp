@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -52,13 +53,13 @@ TFTopicTemplate::TFTopicTemplate(QWidget* parent) : DialogFrame(parent) {
 }
 
 void TFTopicTemplate::Set_Lang() {
-  setWindowTitle(T(1700));
-  L_SW_Desc->setText(T(1702));
+  setWindowTitle(T(Txt::SetTopic_1700));
+  L_SW_Desc->setText(T(Txt::SetTopic_1702));
   L_SW_Desc->adjustSize();
-  L_Keywords->setText(T(1704));
-  ASG_Keywords->setHorizontalHeaderLabels({T(1705), T(1706)});
-  Btn_OK->setText(T(1707));
-  Btn_Cancel->setText(T(1708));
+  L_Keywords->setText(T(Txt::ListOfKeywords));
+  ASG_Keywords->setHorizontalHeaderLabels({T(Txt::Keyword), T(Txt::DescriptionOfKeyword)});
+  Btn_OK->setText(T(Txt::OK_1707));
+  Btn_Cancel->setText(T(Txt::Cancel_1708));
 }
 
 void TFTopicTemplate::Laod_Keywords(const QStringList& keywords, const QStringList& descriptions) {
@@ -75,8 +76,8 @@ void TFTopicTemplate::Laod_Keywords(const QStringList& keywords, const QStringLi
 }
 
 void TFTopicTemplate::FormShow() {
-  setWindowTitle(T(TopicTemplate ? 1701 : 1700));
-  L_SW_Desc->setText(T(TopicTemplate ? 1703 : 1702));
+  setWindowTitle(T(TopicTemplate ? Txt::SetTemplate_1701 : Txt::SetTopic_1700));
+  L_SW_Desc->setText(T(TopicTemplate ? Txt::SetTemplate_1703 : Txt::SetTopic_1702));
   L_SW_Desc->adjustSize();
   Laod_Keywords();
   RE_TopicTemplate->setFocus();

@@ -9,6 +9,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler/project_check.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 #include "tables/ui/table_grid.h"
@@ -30,7 +31,7 @@ TableGrid* makeGrid(Table& table, QWidget* page, const char* name, const std::ve
 
 }  // namespace
 
-TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(700, 723, parent) {
+TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(Txt::SetMQTTTopics_700, Txt::AreYouSureToDelete_723, parent) {
   setObjectName(QStringLiteral("TFMQTT_Set_Topic"));
   execModal = [](QDialog* d) { return d->exec(); };
 
@@ -83,9 +84,9 @@ void TFMQTT_Set_Topic::Set_Lang() {
   setFrameTexts();
   setGridTexts(ACG_Pub);
   setGridTexts(ACG_Sub);
-  PC_Topic->setTabText(0, T(733));
-  PC_Topic->setTabText(1, T(734));
-  CB_Allow_CR_LF->setText(T(799));
+  PC_Topic->setTabText(0, T(Txt::MQTTPublish));
+  PC_Topic->setTabText(1, T(Txt::MQTTSubscribe));
+  CB_Allow_CR_LF->setText(T(Txt::AllowCRAndLFIn));
   if (isVisible()) updateAreaUsage();
 }
 
@@ -141,7 +142,7 @@ void TFMQTT_Set_Topic::updateAreaUsage() {
     return;
   }
   const bool fits = *v.areaSize <= uint32_t(kMqttAreaCapacity);
-  L_MQTT_Area->setText(T(1165).arg(grouped(*v.areaSize), grouped(kMqttAreaCapacity)));
+  L_MQTT_Area->setText(T(Txt::MQTTAreaOfBytes).arg(grouped(*v.areaSize), grouped(kMqttAreaCapacity)));
   L_MQTT_Area->setStyleSheet(fits ? QString() : QStringLiteral("color: #C00000; font-weight: bold;"));
   L_MQTT_Area->setToolTip(fits ? QString() : mqttAreaTooLargeText(*v.areaSize));
 }
@@ -163,8 +164,8 @@ bool TFMQTT_Set_Topic::Controllo_dati() {
 }
 
 bool TFMQTT_Set_Topic::confirmRowsLeftOut() {
-  return TableWindow::confirmRowsLeftOut(T(733), tables_.publish, tables_.publishRows(), pub::Topic) &&
-         TableWindow::confirmRowsLeftOut(T(734), tables_.subscribe, tables_.subscribeRows(), sub::Topic);
+  return TableWindow::confirmRowsLeftOut(T(Txt::MQTTPublish), tables_.publish, tables_.publishRows(), pub::Topic) &&
+         TableWindow::confirmRowsLeftOut(T(Txt::MQTTSubscribe), tables_.subscribe, tables_.subscribeRows(), sub::Topic);
 }
 
 QByteArray TFMQTT_Set_Topic::fileBytes() {

@@ -16,6 +16,7 @@
 #include "common/messages.h"
 #include "common/ui/look.h"
 #include "text/build_info.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 #include "update/echo_client.h"
@@ -108,22 +109,22 @@ TFBoot::TFBoot(QWidget* parent) : DialogFrame(parent) {
 }
 
 void TFBoot::Set_Lang() {
-  setWindowTitle(T(1002));
-  L_SW_Desc->setText(T(1003));
-  L_IP_Address->setText(T(1006));
-  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(T(1021 + i));
-  L_Update_Option->setText(T(1014));
+  setWindowTitle(T(Txt::UpdateDeviceByEthernetUDP));
+  L_SW_Desc->setText(T(Txt::UpdateDeviceUsingTheEthernet));
+  L_IP_Address->setText(T(Txt::InsertTheIPAddressOfDevice));
+  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(T(Txt::InsertFirstByteOfIP + i));
+  L_Update_Option->setText(T(Txt::SelectUpdateOptions));
   CB_Update_Options->clear();
-  CB_Update_Options->addItems({T(1015), T(1016), T(1017)});
+  CB_Update_Options->addItems({T(Txt::FirmwareConfiguration), T(Txt::Firmware), T(Txt::Configuration)});
   CB_Update_Options->setCurrentIndex(0);
-  CB_Update_Options->setToolTip(T(1032));
+  CB_Update_Options->setToolTip(T(Txt::SelectTheOperationToDo));
   applyFirmwareAvailability();
-  CB_Update_Option_Read_Back->setText(T(1018));
-  CB_Update_Option_Read_Back->setToolTip(T(1033));
-  Btn_Cancel->setText(T(1019));
-  Btn_Cancel->setToolTip(T(1034));
-  Btn_Update->setText(T(1020));
-  Btn_Update->setToolTip(T(1035));
+  CB_Update_Option_Read_Back->setText(T(Txt::ReadBack));
+  CB_Update_Option_Read_Back->setToolTip(T(Txt::EnableOrDisableThePossibilityToRead));
+  Btn_Cancel->setText(T(Txt::Cancel_1019));
+  Btn_Cancel->setToolTip(T(Txt::ExitWithoutToDoThe));
+  Btn_Update->setText(T(Txt::ExecuteUpdateFirmware));
+  Btn_Update->setToolTip(T(Txt::StartTheUpdateOfDevice));
 }
 
 void TFBoot::resizeEvent(QResizeEvent* e) {
@@ -168,7 +169,7 @@ void TFBoot::applyFirmwareAvailability() {
     QStandardItem* item = model ? model->item(i) : nullptr;
     if (!item) continue;
     item->setEnabled(present);
-    item->setToolTip(present ? QString() : T(5036).arg(firmware));
+    item->setToolTip(present ? QString() : T(Txt::TheFirmwareFileIsMissing).arg(firmware));
   }
   if (!present && CB_Update_Options->currentIndex() != 2) CB_Update_Options->setCurrentIndex(2);
 }
@@ -193,9 +194,9 @@ QString TFBoot::addressRefusal() const {
   if (!address) return {};  // not an address at all: the check says so (text 1037)
   const QString shown = formatAddress(*address);
   switch (kv::addressRefusal(*address)) {
-    case AddressRefusal::ThisNetwork: return T(5037).arg(shown);
-    case AddressRefusal::Multicast: return T(5039).arg(shown);
-    case AddressRefusal::Reserved: return T(5038).arg(shown);
+    case AddressRefusal::ThisNetwork: return T(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(shown);
+    case AddressRefusal::Multicast: return T(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(shown);
+    case AddressRefusal::Reserved: return T(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(shown);
     case AddressRefusal::None: break;
   }
   return {};
@@ -233,7 +234,7 @@ void TFBoot::Btn_UpdateClick() {
   busy_ = true;
   stopRequested_ = false;
   Btn_Update->setEnabled(false);
-  L_Status->setText(T(5029).arg(typedAddress()));
+  L_Status->setText(T(Txt::Checking).arg(typedAddress()));
   L_Status->show();
   PB_Busy->show();
   const bool reachable = Send_Ping();
@@ -244,11 +245,11 @@ void TFBoot::Btn_UpdateClick() {
   } else if (lastPing.failure == PingOutcome::Failure::Stopped) {
     // the user left the window
   } else if (lastPing.failure == PingOutcome::Failure::NotPermitted) {
-    messages().error(T(1046).arg(lastPing.error));
+    messages().error(T(Txt::ThisProgramMayNotSend).arg(lastPing.error));
   } else if (ping_res == PingReplyEmpty) {
-    messages().warning(T(1036));
+    messages().warning(T(Txt::DeviceNotFound));
   } else {
-    messages().error(T(1037));
+    messages().error(T(Txt::ErrorCheckTheIpAddress));
   }
   Btn_Update->setEnabled(true);
   busy_ = false;
@@ -280,7 +281,7 @@ void TFBoot::runUpdater() {
   if (!QFileInfo(program).isFile()) {
     lastRun = {};
     lastRun.error = QStringLiteral("missing");
-    messages().error(T(5040).arg(program));
+    messages().error(T(Txt::TheDeviceUpdaterIsMissing).arg(program));
     return;
   }
   if (!confirmChanges()) return;
@@ -310,15 +311,15 @@ void TFBoot::runUpdater() {
 
   switch (lastRun.state) {
     case ProgramOutcome::State::NotStarted:
-      messages().error(T(1042).arg(program, lastRun.error));
+      messages().error(T(Txt::TheDeviceUpdaterCouldNot).arg(program, lastRun.error));
       break;
     case ProgramOutcome::State::TimedOut:
-      messages().warning(T(1045).arg(updaterLimitMs / 1000));
+      messages().warning(T(Txt::TheDeviceUpdaterHasNot).arg(updaterLimitMs / 1000));
       break;
     case ProgramOutcome::State::Ended:  // the window never asks for it
     case ProgramOutcome::State::Finished:
       if (lastRun.crashed) {
-        messages().error(T(1047));
+        messages().error(T(Txt::TheDeviceUpdaterEndedAbnormally));
       } else if (lastRun.exitCode == 0) {
         // What was written, and whether it was read back.
         QStringList written;
@@ -329,11 +330,11 @@ void TFBoot::runUpdater() {
                          .arg(line.section(u' ', 4), line.section(u' ', 2, 2));
         }
         recordUpdate(0, QStringLiteral("done, verified"));
-        messages().information(written.isEmpty() ? T(1043) : T(1043) + QStringLiteral("\n\n") + written.join(u'\n'));
+        messages().information(written.isEmpty() ? T(Txt::TheDeviceUpdateIsComplete) : T(Txt::TheDeviceUpdateIsComplete) + QStringLiteral("\n\n") + written.join(u'\n'));
       } else {
         const QString failure = updaterFailure(lastRun.output);
         recordUpdate(lastRun.exitCode, QStringLiteral("failed: ") + failure);
-        messages().error(T(1044).arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode)
+        messages().error(T(Txt::TheDeviceUpdateFailed).arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode)
                                                         : failure));
       }
       break;
@@ -361,37 +362,37 @@ bool TFBoot::confirmChanges() {
   QList<std::pair<QString, QByteArray>> images;
   for (const SentImage& image : jobImages(job_)) images.push_back({image.name, image.bytes});
   DiffWords words;  // in the user's language
-  words.parameter = T(1400);
-  words.receiveFrame = T(1401);
-  words.sendFrame = T(1402);
-  words.subscription = T(1403);
-  words.publication = T(1404);
-  words.configuration = T(1405);
-  words.firmware = T(1406);
-  words.onlyBefore = T(1407);
-  words.onlyAfter = T(1408);
-  words.secretChanged = T(1409);
-  words.removed = T(1410);
-  words.added = T(1411);
-  words.changed = T(1412);
-  words.more = T(1413);
-  words.size = T(1414);
-  words.bytesDiffer = T(1415);
+  words.parameter = T(Txt::Parameter);
+  words.receiveFrame = T(Txt::ReceiveFrame);
+  words.sendFrame = T(Txt::SendFrame);
+  words.subscription = T(Txt::Subscription);
+  words.publication = T(Txt::Publication);
+  words.configuration = T(Txt::Configuration_1405);
+  words.firmware = T(Txt::Firmware_1406);
+  words.onlyBefore = T(Txt::OnlyBefore);
+  words.onlyAfter = T(Txt::OnlyAfter);
+  words.secretChanged = T(Txt::ChangedSecretNotShown);
+  words.removed = T(Txt::Removed);
+  words.added = T(Txt::Added);
+  words.changed = T(Txt::Changed);
+  words.more = T(Txt::AndMore);
+  words.size = T(Txt::SizeBytes);
+  words.bytesDiffer = T(Txt::BytesDiffer);
   const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(job_.projectFolder, *address), images, words);
   QString text;
   if (!changes) {
-    text = T(5090).arg(shown);
+    text = T(Txt::FirstUpdateOfFromThis).arg(shown);
   } else if (changes->isEmpty()) {
-    text = T(5091).arg(shown);
+    text = T(Txt::TheImagesAreTheSame).arg(shown);
   } else {
     // One change a line; a long one wraps in the box, so each begins with a bullet.
     constexpr int kShown = 20;
     QStringList lines;
     for (const QString& change : changes->mid(0, kShown)) lines << QStringLiteral("\u2022 ") + change;
-    if (changes->size() > kShown) lines << T(5094).arg(changes->size() - kShown);
-    text = T(5092).arg(shown) + QStringLiteral("\n\n") + lines.join(u'\n');
+    if (changes->size() > kShown) lines << T(Txt::AndMoreChanges).arg(changes->size() - kShown);
+    text = T(Txt::WhatChangesOnComparedWith).arg(shown) + QStringLiteral("\n\n") + lines.join(u'\n');
   }
-  return messages().question(text + QStringLiteral("\n\n") + T(5093));
+  return messages().question(text + QStringLiteral("\n\n") + T(Txt::GoOnWithTheUpdate));
 }
 
 void TFBoot::recordUpdate(int exitCode, const QString& result) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "text/build_info.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 
 namespace kv {
@@ -50,18 +51,18 @@ UpdaterProgress::UpdaterProgress(QWidget* parent) : DialogFrame(parent) {
 }
 
 void UpdaterProgress::Set_Lang() {
-  setWindowTitle(T(1040));
+  setWindowTitle(T(Txt::DeviceUpdate));
   L_SW_Code->setText(SW_Code);
-  L_SW_Desc->setText(T(1003));
-  Btn_Abort->setText(T(5030));
-  Btn_Abort->setToolTip(T(5042));
+  L_SW_Desc->setText(T(Txt::UpdateDeviceUsingTheEthernet));
+  Btn_Abort->setText(T(Txt::Abort));
+  Btn_Abort->setToolTip(T(Txt::StopTheUpdateAfterThe));
 }
 
 void UpdaterProgress::begin() {
   Set_Lang();
-  L_Elapsed->setText(T(1041).arg(0));
+  L_Elapsed->setText(T(Txt::TheDeviceUpdaterIsAt).arg(0));
   L_Operation->clear();
-  L_Phase->setText(T(1048));
+  L_Phase->setText(T(Txt::WaitingForTheDeviceUpdater));
   PB_Phase->setRange(0, 0);  // moving until the updater reports a measure
   PB_Phase->setTextVisible(false);
   Btn_Abort->setEnabled(true);
@@ -77,7 +78,7 @@ void UpdaterProgress::update(qint64 elapsedMs, const QStringList& newLines) {
   const qint64 seconds = elapsedMs / 1000;
   if (seconds != shownSeconds_) {
     shownSeconds_ = seconds;
-    L_Elapsed->setText(T(1041).arg(seconds));
+    L_Elapsed->setText(T(Txt::TheDeviceUpdaterIsAt).arg(seconds));
   }
   for (const QString& line : newLines) {
     // @PROGRESS <operation> <operations> <phase> <percent, -1 unknown> <file name>
@@ -86,7 +87,7 @@ void UpdaterProgress::update(qint64 elapsedMs, const QStringList& newLines) {
     if (f.size() < 5) continue;
     const int op = f[1].toInt(), ops = f[2].toInt(), percent = f[4].toInt();
     const QString file = line.section(u' ', 5);
-    if (op > 0) L_Operation->setText(T(5020).arg(op).arg(ops).arg(file));
+    if (op > 0) L_Operation->setText(T(Txt::OperationOf).arg(op).arg(ops).arg(file));
     const QString phase = updaterPhaseText(f[3]);
     if (!phase.isEmpty() && !stopRequested_) L_Phase->setText(phase);
     if (f[3] == QLatin1String("operation")) continue;
@@ -107,7 +108,7 @@ void UpdaterProgress::Btn_AbortClick() {
   if (!running_) return;
   stopRequested_ = true;
   Btn_Abort->setEnabled(false);
-  L_Phase->setText(T(5041));
+  L_Phase->setText(T(Txt::StoppingAfterTheCommandIn));
 }
 
 void UpdaterProgress::end() {
