@@ -20,6 +20,7 @@
 namespace {
 
 QString g_file;
+kv::Workspace g_ws;  // the workspace of the window under measure
 
 kv::ParamSet sample() {
   kv::ParamSet p;
@@ -61,14 +62,14 @@ void BM_CheckParams(benchmark::State& s) {
 BENCHMARK(BM_CheckParams);
 
 void BM_FormShow(benchmark::State& s) {
-  kv::TFParGen w;
+  kv::TFParGen w(g_ws);
   for (auto _ : s) w.FormShow();
 }
 BENCHMARK(BM_FormShow)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateWindow(benchmark::State& s) {
   for (auto _ : s) {
-    kv::TFParGen w;
+    kv::TFParGen w(g_ws);
     benchmark::DoNotOptimize(&w);
   }
 }
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
   kv::Build_Text_Table();
   QTemporaryDir dir;
   g_file = dir.filePath(QStringLiteral("ParGen.xml"));
-  kv::workspace().Project_Path = dir.path();
-  kv::workspace().ParGen_File = g_file;
+  g_ws.Project_Path = dir.path();
+  g_ws.ParGen_File = g_file;
   QString error;
   if (!kv::writeParGen(g_file, sample(), &error)) return 1;
   benchmark::Initialize(&argc, argv);

@@ -29,7 +29,8 @@ namespace {
 int child(int argc, char** argv, const QString& workspaceDir) {
   QApplication app(argc, argv);
   FirstPaint spy;
-  kv::ConfiguratorWindows windows(kv::workspace(), workspaceDir);
+  kv::Workspace ws;
+  kv::ConfiguratorWindows windows(ws, workspaceDir);
   windows.mainWindow().installEventFilter(&spy);
   windows.mainWindow().show();
   return app.exec();

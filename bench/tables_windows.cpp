@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   setMessageService(&quiet);
 
   QTemporaryDir dir;
-  Workspace& ws = workspace();
+  Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
   const QString copy = dir.filePath(QStringLiteral("copy.xml"));
@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
   }
 
   // Created once, as at start-up.
-  TFMQTT_Set_Topic topicWindow;
-  TFReceiveJ1939 receiveWindow;
+  TFMQTT_Set_Topic topicWindow(ws);
+  TFReceiveJ1939 receiveWindow(ws);
   PlainModel topicModel(rowsOf(topics.publish, 1024), headersOf(publishLayout()));
   PlainModel frameModel(rowsOf(frames, 512), headersOf(receiveLayout()));
   QTableView topicBase, frameBase;

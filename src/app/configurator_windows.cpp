@@ -44,18 +44,18 @@ void ConfiguratorWindows::createOtherWindows() {
   TFKolvanoFirmWare* m = main_.get();
   TFKolvanoFirmWare::Windows w;
   // The other windows are children of the main window and live as long as it does.
-  w.parGen = new TFParGen(m);
+  w.parGen = new TFParGen(ws, m);
   w.newProject = new TFNew_Project(ws, m);
   w.openConf = new TFOpenConf(ws, m);
   w.about = new TFAbout(m);
   w.options = new TFSoftOptions(ws, m);
   w.options->Change_Language = [m] { m->Change_Language(); };
-  w.topics = new TFMQTT_Set_Topic(m);
-  w.boot = new TFBoot(m);
+  w.topics = new TFMQTT_Set_Topic(ws, m);
+  w.boot = new TFBoot(ws, m);
   w.topicTemplate = new TFTopicTemplate(m);
   w.topics->setTemplateEditor(w.topicTemplate);
-  w.receive = new TFReceiveJ1939(m);
-  w.send = new TFTransmitJ1939(m);
+  w.receive = new TFReceiveJ1939(ws, m);
+  w.send = new TFTransmitJ1939(ws, m);
   w.dataMap = new TFDataMap(m);
   // A double click on the map opens the row's table there; the map follows what was saved.
   QObject::connect(w.dataMap, &TFDataMap::openRow, w.dataMap, [m, w](MapLane lane, int row) {

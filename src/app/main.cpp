@@ -1,5 +1,6 @@
 // The configurator: creates every window once, the main window first, then runs until the main
-// window is closed.
+// window is closed. The program's services live here and nowhere else: the workspace, and the
+// message boxes the message service shows; every window is given the workspace it uses.
 #include <QApplication>
 
 #include "common/ui/qt_messages.h"
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
   kv::QtMessageService messageBoxes;
   kv::prepareApplication(messageBoxes);
 
-  kv::ConfiguratorWindows windows(kv::workspace(), QCoreApplication::applicationDirPath());
+  kv::Workspace workspace;
+  kv::ConfiguratorWindows windows(workspace, QCoreApplication::applicationDirPath());
   windows.mainWindow().show();
   return app.exec();
 }

@@ -9,11 +9,6 @@
 
 namespace kv {
 
-Workspace& workspace() {
-  static Workspace ws;
-  return ws;
-}
-
 bool Workspace::prepareFolders(const QString& exePath, QString* error) {
   Exe_Path = QDir::cleanPath(exePath);
   Master_Path = Exe_Path + QStringLiteral("/MASTER");

@@ -55,9 +55,6 @@ struct Workspace {
   void clearProject();
 };
 
-// The program's one workspace.
-Workspace& workspace();
-
 // Project names and folders.
 enum class NewProjectResult { Created, Empty, Exists, Invalid };
 // A project name must be one plain folder name: not empty, no path separators, no characters

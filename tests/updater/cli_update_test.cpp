@@ -32,9 +32,8 @@ class CliUpdate : public ::testing::Test {
     EchoError e;
     if (!echo->send(0x7F000001, "probe", 0, &e) && e.notPermitted)
       GTEST_SKIP() << "no ICMP socket is permitted here: " << e.text.toStdString();
-    saved_ = workspace();
     // A workspace of its own: the command line, the updater and the firmware side by side.
-    Workspace& ws = workspace();
+    Workspace& ws = workspace_;
     ASSERT_TRUE(ws.prepareFolders(ws_.path()));
     cli_ = ws_.file(QStringLiteral("kolvane-cli"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(KOLVANE_CLI), cli_));
@@ -43,11 +42,10 @@ class CliUpdate : public ::testing::Test {
     firmware_ = test::imageBytes(kFirmwareSize, 52807);
     test::writeFile(ws_.file(QStringLiteral("MASTER/Sim52807.sim")), firmware_);
   }
-  void TearDown() override { workspace() = saved_; }
 
   // A project; its J1939 baud rate code makes its parameter image its own.
   QString makeProject(const QString& name, int baudRate = 3) {
-    Workspace& ws = workspace();
+    Workspace& ws = workspace_;
     EXPECT_EQ(createProject(ws, name), NewProjectResult::Created);
     test::writeFile(ws.Project_Path + QStringLiteral("/ParGen.xml"),
                     QStringLiteral("<Par_Gen><Host_Name>%1</Host_Name><J1939_BAUDRATE>%2</J1939_BAUDRATE></Par_Gen>"
@@ -78,7 +76,7 @@ class CliUpdate : public ::testing::Test {
   }
 
   test::TempDir ws_;
-  Workspace saved_;
+  Workspace workspace_;  // the test's own workspace
   QString cli_;
   QByteArray firmware_;
 };

@@ -36,8 +36,7 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     textTable().build();
-    saved_ = workspace();
-    Workspace& ws = workspace();
+    Workspace& ws = workspace_;
     ASSERT_TRUE(ws.prepareFolders(ws_.path()));
     ASSERT_EQ(createProject(ws, QStringLiteral("Plant 7")), NewProjectResult::Created);
     test::writeFile(ws.Project_Path + QStringLiteral("/ParGen.xml"),
@@ -62,7 +61,6 @@ class EndToEnd : public ::testing::Test {
     if (!echo->send(0x7F000001, "probe", 0, &e) && e.notPermitted)
       GTEST_SKIP() << "no ICMP socket is permitted here: " << e.text.toStdString();
   }
-  void TearDown() override { workspace() = saved_; }
 
   QString dumpFile(const char* name) const { return ws_.file(QLatin1String(name)); }
   // Each test has a loopback address of its own, so the tests may run side by side.
@@ -74,7 +72,7 @@ class EndToEnd : public ::testing::Test {
 
   // Runs the update window's command for `address` with `option` and read-back on (or off).
   qint64 update(int option, const char* address = "127.0.0.1", bool readBack = true) {
-    TFBoot w;
+    TFBoot w(workspace_);
     w.show();
     const QStringList octets = QString::fromLatin1(address).split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i) w.E_IP[i]->setText(octets[i]);
@@ -103,7 +101,7 @@ class EndToEnd : public ::testing::Test {
 
   test::TempDir ws_;
   test::ScopedMessages box_;
-  Workspace saved_;
+  Workspace workspace_;  // the test's own workspace
   QByteArray bank1_, bank2_, firmware_;
   ProgramOutcome lastRun_;
 };
@@ -126,7 +124,7 @@ TEST_F(EndToEnd, EveryOptionPutsItsImagesIntoTheConverter) {
 
     ASSERT_EQ(box_.messages.texts(), QStringList{completeMessage(c.option)}) << lastRun_.output.toStdString();
     EXPECT_EQ(lastRun_.exitCode, 0);
-    EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(workspace_.Last_IP_Address, QStringLiteral("127.0.0.1"));
     EXPECT_EQ(test::readFile(dumpFile("firmware.out")), c.firmware ? firmware_ : erasedFw);
     EXPECT_EQ(test::readFile(dumpFile("bank1.out")), c.configuration ? bank1_ : erased1);
     EXPECT_EQ(test::readFile(dumpFile("bank2.out")), c.configuration ? bank2_ : erased2);
@@ -248,11 +246,11 @@ TEST_F(EndToEnd, ProgressAndAbort) {
 TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
   test::SimProcess sim;
   ASSERT_TRUE(sim.start(simArgs("127.0.0.4")));
-  ConfiguratorWindows windows(workspace(), ws_.path());
+  ConfiguratorWindows windows(workspace_, ws_.path());
   TFKolvanoFirmWare& main = windows.mainWindow();
   windows.createOtherWindows();
-  workspace().activateProject(QStringLiteral("Plant 7"));
-  ASSERT_TRUE(workspace().projectActive());
+  workspace_.activateProject(QStringLiteral("Plant 7"));
+  ASSERT_TRUE(workspace_.projectActive());
   int opened = 0;
   main.execModal = [&](QDialog* d) {
     auto* boot = qobject_cast<TFBoot*>(d);
@@ -269,7 +267,7 @@ TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
     boot->hide();
     return int(QDialog::Rejected);
   };
-  QFile::remove(workspace().Project_Path + QStringLiteral("/bin/bank1.bin"));
+  QFile::remove(workspace_.Project_Path + QStringLiteral("/bin/bank1.bin"));
   main.Btn_Click(main.Btn_CreateBin);
   sim.stop();
   EXPECT_EQ(opened, 1);
@@ -277,7 +275,7 @@ TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
   ASSERT_EQ(box_.messages.texts(), (QStringList{T(5090).arg(QStringLiteral("127.0.0.4")) + QStringLiteral("\n\n") + T(5093),
                                                 completeMessage(FirmwareAndConfiguration)}))
       << main.windows().boot->lastRun.output.toStdString();
-  EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.0.4"));
+  EXPECT_EQ(workspace_.Last_IP_Address, QStringLiteral("127.0.0.4"));
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);
   EXPECT_EQ(test::readFile(dumpFile("bank1.out")), bank1_);  // written again by the update step
   EXPECT_EQ(test::readFile(dumpFile("bank2.out")), bank2_);

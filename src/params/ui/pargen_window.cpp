@@ -114,7 +114,7 @@ void setCaption(QWidget* w, const QString& text) {
 
 }  // namespace
 
-TFParGen::TFParGen(QWidget* parent) : DialogFrame(parent), ws_(&workspace()) {
+TFParGen::TFParGen(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
   setObjectName(QStringLiteral("TFParGen"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   FormCreate();
@@ -326,7 +326,7 @@ void TFParGen::addMqttRows() {
   addTextRow(P::MQTT, pk::MQTT_Reprogram_Value, Txt::ValueEnableReprogramming, Txt::ValueThatEnablesTheReprogramming);
   P_Broker_Test = new BrokerTestPanel(panels_[size_t(P::MQTT)]->content());
   P_Broker_Test->settingsSource = [this](BrokerSettings* out, QString* error) {
-    return brokerSettingsFrom(values(), ws_->projectActive() ? ws_->Project_Path : QString(), out, error);
+    return brokerSettingsFrom(values(), ws_.projectActive() ? ws_.Project_Path : QString(), out, error);
   };
   connect(P_Broker_Test, &BrokerTestPanel::heightChanged, this, [this] { Move_GroupBoxs(); });
   // Closing the window ends a running test; the next opening shows no old result.
@@ -562,8 +562,8 @@ void TFParGen::setValues(const ParamSet& p) {
 void TFParGen::FormShow() {
   ParamSet p;
   QString error;
-  stamp_ = FileStamp::of(ws_->ParGen_File);
-  loadFailed_ = !readParGen(ws_->ParGen_File, p, &error);
+  stamp_ = FileStamp::of(ws_.ParGen_File);
+  loadFailed_ = !readParGen(ws_.ParGen_File, p, &error);
   // A file that cannot be read shows the defaults, never what an earlier (perhaps cancelled) edit
   // left in the controls; OK then asks before the file is replaced.
   if (loadFailed_) p = ParamSet();
@@ -618,27 +618,27 @@ void TFParGen::focusField(QWidget* field) {
 
 void TFParGen::Btn_OKClick() {
   if (!Controllo_Dati()) return;
-  if (!ws_->projectActive()) {
+  if (!ws_.projectActive()) {
     messages().error(T(Txt::ErrorProjectNotValid));
     return;
   }
   // What the compiler makes of the values: its refusals stop here, its warnings are asked about.
   const QByteArray bytes = serializeParGen(values());
-  const FileVerdict verdict = verdictWith(ws_->projectFiles(), ProjectFileKind::ParGen, bytes);
+  const FileVerdict verdict = verdictWith(ws_.projectFiles(), ProjectFileKind::ParGen, bytes);
   if (!verdict.error.isEmpty()) {
     messages().error(verdict.error);
     return;
   }
   if (!verdict.warnings.empty() && !messages().question(warningsQuestion(verdict.warnings))) return;
-  if (loadFailed_ && QFileInfo::exists(ws_->ParGen_File) &&
-      !messages().question(T(Txt::CouldNotBeReadWhen).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
+  if (loadFailed_ && QFileInfo::exists(ws_.ParGen_File) &&
+      !messages().question(T(Txt::CouldNotBeReadWhen).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
     return;
   // Someone else changed the file since the window read it: asked before it is overwritten.
-  if (stamp_.changedOnDisk(ws_->ParGen_File) &&
-      !messages().question(T(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(ws_->ParGen_File))))
+  if (stamp_.changedOnDisk(ws_.ParGen_File) &&
+      !messages().question(T(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
     return;
   QString error;
-  if (!writeFileAtomic(ws_->ParGen_File, bytes, &error)) {
+  if (!writeFileAtomic(ws_.ParGen_File, bytes, &error)) {
     messages().error(error);
     return;
   }
@@ -680,12 +680,12 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
 
 void TFParGen::Btn_OnCertificate(QToolButton* button) {
   QLineEdit* field = certificateButtons_.at(button);
-  if (!ws_->projectActive()) {
+  if (!ws_.projectActive()) {
     messages().error(T(Txt::ErrorProjectNotValid));
     return;
   }
-  const QString folder = ws_->Project_Path + QStringLiteral("/Certificates");
-  if (const QString outside = linkOutsideMessage(folder, ws_->Project_Path); !outside.isEmpty()) {
+  const QString folder = ws_.Project_Path + QStringLiteral("/Certificates");
+  if (const QString outside = linkOutsideMessage(folder, ws_.Project_Path); !outside.isEmpty()) {
     messages().error(outside);
     return;
   }

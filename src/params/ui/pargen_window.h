@@ -26,7 +26,7 @@ struct Workspace;
 class TFParGen : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFParGen(QWidget* parent = nullptr);
+  explicit TFParGen(Workspace& ws, QWidget* parent = nullptr);
 
   void Set_Lang() override;
 
@@ -47,8 +47,6 @@ class TFParGen : public DialogFrame {
   // Asks for a certificate or key file, starting in `folder`; empty when cancelled. Tests
   // replace it; by default it is the system's file dialog with the filter "Any Files (*.*)".
   std::function<QString(const QString& folder)> chooseCertificateFile;
-  // The workspace the window reads the project from (the program's own by default).
-  void setWorkspace(Workspace* ws) { ws_ = ws; }
 
   QWidget* control(int key) const { return controls_[size_t(key)]; }
   CollapsiblePanel* panel(ParPanel p) const { return panels_[size_t(p)]; }
@@ -107,7 +105,7 @@ class TFParGen : public DialogFrame {
   void addAddressRow(ParPanel panel, int firstKey, int caption, int firstHint,
                      int gatewayKey = -1, int gatewayHint = -1);
 
-  Workspace* ws_;
+  Workspace& ws_;
   std::array<QWidget*, kParamCount> controls_{};
   std::array<CollapsiblePanel*, kParPanelCount> panels_{};
   std::map<std::string_view, Row> rows_;

@@ -34,8 +34,6 @@ QString link(const QString& url, const QString& text) {
 
 }  // namespace
 
-TFSoftOptions::TFSoftOptions(QWidget* parent) : TFSoftOptions(workspace(), parent) {}
-
 TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
   setObjectName(QStringLiteral("TFSoftOptions"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);

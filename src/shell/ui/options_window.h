@@ -19,7 +19,6 @@ class TFSoftOptions : public DialogFrame {
   Q_OBJECT
  public:
   // The window edits the program's workspace, or `ws`.
-  explicit TFSoftOptions(QWidget* parent = nullptr);
   TFSoftOptions(Workspace& ws, QWidget* parent = nullptr);
 
   void Set_Lang() override;

@@ -8,10 +8,10 @@
 
 namespace kv {
 
-FrameWindow::FrameWindow(Config config, QWidget* parent)
-    : TableWindow(config.textBase, config.deleteText, parent), config_(std::move(config)) {
+FrameWindow::FrameWindow(Workspace& ws, Config config, QWidget* parent)
+    : TableWindow(ws, config.textBase, config.deleteText, parent), config_(std::move(config)) {
   setObjectName(QLatin1String(config_.objectName));
-  sga = new TableGrid(*config_.layout, P_Content);
+  sga = new TableGrid(ws, *config_.layout, P_Content);
   sga->setObjectName(QStringLiteral("sga"));
   sga->setSelectRowOnNumberClick(true);
   sga->tableModel()->setComputedColumn(config_.bytesHeader, config_.bytesHint, config_.bytes);

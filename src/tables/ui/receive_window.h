@@ -7,7 +7,7 @@ namespace kv {
 class TFReceiveJ1939 : public FrameWindow {
   Q_OBJECT
  public:
-  explicit TFReceiveJ1939(QWidget* parent = nullptr);
+  explicit TFReceiveJ1939(Workspace& ws, QWidget* parent = nullptr);
 };
 
 }  // namespace kv

@@ -389,13 +389,13 @@ void TableDelegate::finishEditing() {
 
 // ---- grid ----
 
-TableGrid::TableGrid(const TableLayout& layout, QWidget* parent)
-    : QTableView(parent), model_(new TableModel(layout, this)), delegate_(new TableDelegate(this)) {
+TableGrid::TableGrid(Workspace& ws, const TableLayout& layout, QWidget* parent)
+    : QTableView(parent), model_(new TableModel(layout, this)), delegate_(new TableDelegate(this)), ws_(ws) {
   setUp();
 }
 
-TableGrid::TableGrid(Table& table, QWidget* parent)
-    : QTableView(parent), model_(new TableModel(table, this)), delegate_(new TableDelegate(this)) {
+TableGrid::TableGrid(Workspace& ws, Table& table, QWidget* parent)
+    : QTableView(parent), model_(new TableModel(table, this)), delegate_(new TableDelegate(this)), ws_(ws) {
   setUp();
 }
 
@@ -434,7 +434,6 @@ void TableGrid::setUp() {
   setColumnWidth(0, 44);
 }
 
-Workspace& TableGrid::workspace() const { return ws_ ? *ws_ : kv::workspace(); }
 
 void TableGrid::resetRows() {
   delegate_->finishEditing();

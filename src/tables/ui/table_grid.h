@@ -141,17 +141,16 @@ class TableDelegate : public QStyledItemDelegate {
 class TableGrid : public QTableView {
   Q_OBJECT
  public:
-  explicit TableGrid(const TableLayout& layout, QWidget* parent = nullptr);
+  TableGrid(Workspace& ws, const TableLayout& layout, QWidget* parent = nullptr);
   // A grid over `table` (not owned).
-  explicit TableGrid(Table& table, QWidget* parent = nullptr);
+  TableGrid(Workspace& ws, Table& table, QWidget* parent = nullptr);
 
   TableModel* tableModel() const { return model_; }
   Table& table() { return model_->table(); }
   const TableLayout& layout() const { return model_->table().layout(); }
 
-  // The switches come from this workspace (the program's one by default).
-  void setWorkspace(Workspace* ws) { ws_ = ws; }
-  Workspace& workspace() const;
+  // The workspace whose switches the grid follows (Enter jump, header double-click).
+  Workspace& workspace() const { return ws_; }
 
   // Gives the grid its header texts and hints (Set_Lang of the window).
   void setHeaders(const QStringList& headers, const QStringList& hints) { model_->setHeaders(headers, hints); }
@@ -250,7 +249,7 @@ class TableGrid : public QTableView {
 
   TableModel* model_;
   TableDelegate* delegate_;
-  Workspace* ws_ = nullptr;
+  Workspace& ws_;
   bool selectRowOnNumberClick_ = false;
   int windowDoubleClickColumn_ = -1;
   QFrame* findBar_ = nullptr;

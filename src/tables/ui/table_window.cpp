@@ -17,8 +17,8 @@
 
 namespace kv {
 
-TableWindow::TableWindow(int textBase, int deleteText, QWidget* parent)
-    : DialogFrame(parent), textBase_(textBase), deleteText_(deleteText) {
+TableWindow::TableWindow(Workspace& ws, int textBase, int deleteText, QWidget* parent)
+    : DialogFrame(parent), textBase_(textBase), deleteText_(deleteText), ws_(ws) {
   setSizeGripEnabled(true);
   const struct {
     QPushButton** button;
@@ -44,13 +44,6 @@ TableWindow::TableWindow(int textBase, int deleteText, QWidget* parent)
     b->setAutoDefault(false);
   }
 }
-
-void TableWindow::setWorkspace(Workspace* ws) {
-  ws_ = ws;
-  for (TableGrid* g : grids()) g->setWorkspace(ws);
-}
-
-Workspace& TableWindow::ws() const { return ws_ ? *ws_ : workspace(); }
 
 void TableWindow::setFrameTexts() {
   setWindowTitle(T(textBase_));

@@ -22,9 +22,8 @@ class TableWindow : public DialogFrame {
   QPushButton* Btn_CopyRow = nullptr;
   QPushButton* Btn_PasteRow = nullptr;
 
-  // The workspace whose project and switches the window uses (the program's one by default).
-  void setWorkspace(Workspace* ws);
-  Workspace& ws() const;
+  // The workspace whose project and switches the window uses.
+  Workspace& ws() const { return ws_; }
 
   // Empties the table(s), loads the project file and clears the copy flags. Runs on every show.
   virtual void FormShow() = 0;
@@ -46,7 +45,7 @@ class TableWindow : public DialogFrame {
  protected:
   // `textBase`: the window's caption; then its description, six button captions and six button
   // hints follow (OK, Cancel, Delete Row, Insert Row, Copy Row, Paste Row).
-  TableWindow(int textBase, int deleteText, QWidget* parent);
+  TableWindow(Workspace& ws, int textBase, int deleteText, QWidget* parent);
 
   virtual QList<TableGrid*> grids() const = 0;
   virtual TableGrid* currentGrid() const = 0;
@@ -80,7 +79,7 @@ class TableWindow : public DialogFrame {
 
  private:
   int textBase_, deleteText_;
-  Workspace* ws_ = nullptr;
+  Workspace& ws_;
   LoadReport load_;
   FileStamp stamp_;
   int pendingGrid_ = -1, pendingRow_ = 0;

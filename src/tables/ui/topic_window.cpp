@@ -19,8 +19,8 @@ namespace kv {
 
 namespace {
 
-TableGrid* makeGrid(Table& table, QWidget* page, const char* name, const std::vector<int>& widths) {
-  auto* grid = new TableGrid(table, page);
+TableGrid* makeGrid(Workspace& ws, Table& table, QWidget* page, const char* name, const std::vector<int>& widths) {
+  auto* grid = new TableGrid(ws, table, page);
   grid->setObjectName(QLatin1String(name));
   for (size_t i = 0; i < widths.size(); ++i) grid->setColumnWidth(int(i) + 1, widths[i]);
   auto* box = new QVBoxLayout(page);
@@ -31,7 +31,8 @@ TableGrid* makeGrid(Table& table, QWidget* page, const char* name, const std::ve
 
 }  // namespace
 
-TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(Txt::SetMQTTTopics_700, Txt::AreYouSureToDelete_723, parent) {
+TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
+    : TableWindow(ws, Txt::SetMQTTTopics_700, Txt::AreYouSureToDelete_723, parent) {
   setObjectName(QStringLiteral("TFMQTT_Set_Topic"));
   execModal = [](QDialog* d) { return d->exec(); };
 
@@ -44,10 +45,10 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(QWidget* parent) : TableWindow(Txt::SetMQTTTo
   PC_Topic->addTab(TS_Pub, QString());
   PC_Topic->addTab(TS_Sub, QString());
   //                               Topic Ret QoS Type Dim Pos IP Hex In  Tmpl OnCh OnCMD OnTim Time Mnem
-  ACG_Pub = makeGrid(tables_.publish, TS_Pub, "ACG_Pub",
+  ACG_Pub = makeGrid(ws, tables_.publish, TS_Pub, "ACG_Pub",
                      {180, 60, 44, 76, 70, 60, 100, 40, 100, 170, 68, 58, 60, 68, 100});
   //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
-  ACG_Sub = makeGrid(tables_.subscribe, TS_Sub, "ACG_Sub",
+  ACG_Sub = makeGrid(ws, tables_.subscribe, TS_Sub, "ACG_Sub",
                      {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
   ACG_Pub->setWindowDoubleClickColumn(pub::Template);
   ACG_Sub->setWindowDoubleClickColumn(sub::Template);

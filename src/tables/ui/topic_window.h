@@ -17,7 +17,7 @@ class TFTopicTemplate;
 class TFMQTT_Set_Topic : public TableWindow {
   Q_OBJECT
  public:
-  explicit TFMQTT_Set_Topic(QWidget* parent = nullptr);
+  explicit TFMQTT_Set_Topic(Workspace& ws, QWidget* parent = nullptr);
   void Set_Lang() override;
   void FormShow() override;
   bool Controllo_dati();

@@ -43,7 +43,7 @@ QWidget* makePanel(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-TFBoot::TFBoot(QWidget* parent) : DialogFrame(parent) {
+TFBoot::TFBoot(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
   setObjectName(QStringLiteral("TFBoot"));
   makeEchoClient = [] { return makeSystemEchoClient(); };
   makePingClock = [] { return PingClock::system(); };
@@ -152,7 +152,7 @@ void TFBoot::FormShow() {
                       Btn_Update, Btn_Cancel};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
-  if (const auto parts = addressParts(workspace().Last_IP_Address))
+  if (const auto parts = addressParts(ws_.Last_IP_Address))
     for (int i = 0; i < 4; ++i) E_IP[i]->setText((*parts)[i]);
   CB_Update_Options->setCurrentIndex(Update_Option);
   CB_Update_Option_Read_Back->setChecked(Read_Back);
@@ -162,7 +162,7 @@ void TFBoot::FormShow() {
 
 void TFBoot::applyFirmwareAvailability() {
   // The firmware options need the firmware file in the program's MASTER folder.
-  const QString firmware = firmwareFilePath(workspace().Exe_Path);
+  const QString firmware = firmwareFilePath(ws_.Exe_Path);
   const bool present = QFileInfo(firmware).isFile();
   auto* model = qobject_cast<QStandardItemModel*>(CB_Update_Options->model());
   for (int i : {0, 1}) {
@@ -256,7 +256,7 @@ void TFBoot::Btn_UpdateClick() {
 }
 
 void TFBoot::runUpdateSequence() {
-  Workspace& ws = workspace();
+  Workspace& ws = ws_;
   ws.Last_IP_Address = typedAddress();
   Update_Option = CB_Update_Options->currentIndex();
   Read_Back = CB_Update_Option_Read_Back->isChecked();
@@ -277,7 +277,7 @@ void TFBoot::runUpdateSequence() {
 }
 
 void TFBoot::runUpdater() {
-  const QString program = updaterProgramPath(workspace().Exe_Path);
+  const QString program = updaterProgramPath(ws_.Exe_Path);
   if (!QFileInfo(program).isFile()) {
     lastRun = {};
     lastRun.error = QStringLiteral("missing");

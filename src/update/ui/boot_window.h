@@ -18,12 +18,14 @@ class QPushButton;
 
 namespace kv {
 
+struct Workspace;
+
 class EchoClient;
 
 class TFBoot : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFBoot(QWidget* parent = nullptr);
+  explicit TFBoot(Workspace& ws, QWidget* parent = nullptr);
   void Set_Lang() override;
 
   // Prepares the window each time it opens.
@@ -87,6 +89,7 @@ class TFBoot : public DialogFrame {
   // Disables the firmware options, with the reason as their hint, while the firmware is missing.
   void applyFirmwareAvailability();
 
+  Workspace& ws_;
   bool busy_ = false;
   bool stopRequested_ = false;
   UpdateJobInput job_;  // the job of the update in progress

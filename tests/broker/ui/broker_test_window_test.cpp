@@ -32,17 +32,15 @@ class BrokerTestButton : public testing::Test {
     project = dir.file(QStringLiteral("Demo"));
     QDir().mkpath(project + QStringLiteral("/Certificates"));
     QFile::copy(certs.path("ca.crt"), project + QStringLiteral("/Certificates/ca.crt"));
-    saved = workspace();
-    workspace().Project_Name = QStringLiteral("Demo");
-    workspace().Project_Path = project;
-    workspace().ParGen_File = project + QStringLiteral("/ParGen.xml");
-    w = std::make_unique<TFParGen>();
+    workspace_.Project_Name = QStringLiteral("Demo");
+    workspace_.Project_Path = project;
+    workspace_.ParGen_File = project + QStringLiteral("/ParGen.xml");
+    w = std::make_unique<TFParGen>(workspace_);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }
   void TearDown() override {
     w.reset();
-    workspace() = saved;
   }
   QLineEdit* edit(int key) const { return qobject_cast<QLineEdit*>(w->control(key)); }
   QString result() const { return w->P_Broker_Test->L_Broker_Test_Result->text(); }
@@ -53,7 +51,7 @@ class BrokerTestButton : public testing::Test {
   MosquittoBroker broker{certs, dir.path()};
   ScopedMessages msgs;
   QString project;
-  Workspace saved;
+  Workspace workspace_;  // the test's own workspace
   std::unique_ptr<TFParGen> w;
 };
 

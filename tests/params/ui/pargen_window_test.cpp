@@ -30,18 +30,16 @@ class ParGenWindow : public testing::Test {
     Build_Text_Table();
     project = dir.file(QStringLiteral("Demo"));
     QDir().mkpath(project);
-    saved = workspace();
-    workspace().Project_Name = QStringLiteral("Demo");
-    workspace().Project_Path = project;
-    workspace().ParGen_File = project + QStringLiteral("/ParGen.xml");
-    w = std::make_unique<TFParGen>();
+    workspace_.Project_Name = QStringLiteral("Demo");
+    workspace_.Project_Path = project;
+    workspace_.ParGen_File = project + QStringLiteral("/ParGen.xml");
+    w = std::make_unique<TFParGen>(workspace_);
   }
   void TearDown() override {
     w.reset();
-    workspace() = saved;
   }
 
-  QString file() const { return workspace().ParGen_File; }
+  QString file() const { return workspace_.ParGen_File; }
   QLineEdit* edit(int key) const { return qobject_cast<QLineEdit*>(w->control(key)); }
   QCheckBox* check(int key) const { return qobject_cast<QCheckBox*>(w->control(key)); }
   QComboBox* combo(int key) const { return qobject_cast<QComboBox*>(w->control(key)); }
@@ -67,7 +65,7 @@ class ParGenWindow : public testing::Test {
   test::TempDir dir;
   test::ScopedMessages msgs;
   QString project;
-  Workspace saved;
+  Workspace workspace_;  // the test's own workspace
   std::unique_ptr<TFParGen> w;
 };
 
@@ -187,7 +185,7 @@ TEST_F(ParGenWindow, AFileChangedOnDiskAfterOpeningIsOverwrittenOnlyWhenTheUserS
 }
 
 TEST_F(ParGenWindow, SaveFailureIsReportedAndTheWindowStaysOpen) {
-  workspace().ParGen_File = project + QStringLiteral("/missing/ParGen.xml");
+  workspace_.ParGen_File = project + QStringLiteral("/missing/ParGen.xml");
   open();
   edit(pk::NTP_Poll_Time)->setText(QStringLiteral("0"));
   clickOK();

@@ -24,7 +24,6 @@ namespace {
 class DataMapRoute : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved = workspace();
     const QString project = dir.file(QStringLiteral("PROJECTS/Demo"));
     QDir().mkpath(project);
     test::writeFile(dir.file(QStringLiteral("Kolvane.xml")),
@@ -41,16 +40,15 @@ class DataMapRoute : public ::testing::Test {
                     "<row DP=\"0\" PGN=\"61445\" SA=\"0\" Mnemonic=\"\"/></Receive_J1939>");
   }
   void TearDown() override {
-    workspace() = saved;
     Build_Text_Table();
   }
-  Workspace saved;
+  Workspace workspace_;  // the test's own workspace
   test::TempDir dir;
   test::ScopedMessages msgs;
 };
 
 TEST_F(DataMapRoute, TheButtonShowsTheMapAndASegmentOpensItsRow) {
-  ConfiguratorWindows windows(workspace(), dir.path());
+  ConfiguratorWindows windows(workspace_, dir.path());
   TFKolvanoFirmWare& main = windows.mainWindow();
   windows.createOtherWindows();
   const TFKolvanoFirmWare::Windows& w = main.windows();
@@ -92,8 +90,8 @@ TEST_F(DataMapRoute, TheButtonShowsTheMapAndASegmentOpensItsRow) {
   EXPECT_EQ(row, 2);
 
   // Without an active project the button is off.
-  workspace().Project_Name.clear();
-  workspace().Project_Path.clear();
+  workspace_.Project_Name.clear();
+  workspace_.Project_Path.clear();
   main.Set_Lang();
   EXPECT_FALSE(main.Btn_Data_Map->isEnabled());
 }

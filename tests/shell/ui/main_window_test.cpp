@@ -31,7 +31,7 @@ class MainWindowTest : public ::testing::Test {
     win = std::make_unique<TFKolvanoFirmWare>(ws, dir.path());
     newProject = new TFNew_Project(ws, win.get());
     openConf = new TFOpenConf(ws, win.get());
-    options = new TFSoftOptions(win.get());
+    options = new TFSoftOptions(ws, win.get());
     about = new TFAbout(win.get());
     TFKolvanoFirmWare::Windows w;
     w.newProject = newProject;

@@ -55,11 +55,9 @@ class MessageBoxFocus : public ::testing::Test {
   void SetUp() override {
     Build_Text_Table();
     prepareApplication(boxes);
-    saved = workspace();
   }
   void TearDown() override {
     setMessageService(nullptr);
-    workspace() = saved;
     Build_Text_Table();
   }
   static void showActive(QWidget& w) {
@@ -73,7 +71,7 @@ class MessageBoxFocus : public ::testing::Test {
   static QWidget* keyboard() { return QApplication::focusWidget(); }
 
   QtMessageService boxes;
-  Workspace saved;
+  Workspace workspace_;  // the test's own workspace
   test::TempDir dir;
 };
 
@@ -81,8 +79,7 @@ TEST_F(MessageBoxFocus, AfterACheckFailureTheKeyboardEditsTheNamedCellAndTabStay
   Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 w;
-  w.setWorkspace(&ws);
+  TFReceiveJ1939 w(ws);
   showActive(w);
   TableGrid* g = w.sga;
   auto set = [g](int row, int column, const char* text) {
@@ -126,8 +123,7 @@ TEST_F(MessageBoxFocus, AfterANoToDeleteTheKeyboardIsBackInTheGrid) {
   Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 w;
-  w.setWorkspace(&ws);
+  TFReceiveJ1939 w(ws);
   showActive(w);
   w.sga->setCurrentCell(3, rec::PGN);
   w.Btn_DelRow->setFocus();
@@ -144,10 +140,10 @@ TEST_F(MessageBoxFocus, AfterANoToDeleteTheKeyboardIsBackInTheGrid) {
 TEST_F(MessageBoxFocus, AParameterFailureFocusesTheFieldItNames) {
   const QString project = dir.file(QStringLiteral("Demo"));
   QDir().mkpath(project);
-  workspace().Project_Name = QStringLiteral("Demo");
-  workspace().Project_Path = project;
-  workspace().ParGen_File = project + QStringLiteral("/ParGen.xml");
-  TFParGen w;
+  workspace_.Project_Name = QStringLiteral("Demo");
+  workspace_.Project_Path = project;
+  workspace_.ParGen_File = project + QStringLiteral("/ParGen.xml");
+  TFParGen w(workspace_);
   showActive(w);
   auto* field = qobject_cast<QLineEdit*>(w.control(pk::Ethernet_IP1));
   field->setText(QStringLiteral("300"));

@@ -83,12 +83,10 @@ class OneVerdict : public ::testing::Test {
   void SetUp() override {
     project = dir.file(QStringLiteral("Demo"));
     QDir().mkpath(project);
-    saved = workspace();
-    workspace().Project_Name = QStringLiteral("Demo");
-    workspace().Project_Path = project;
-    workspace().Set_Files();
+    workspace_.Project_Name = QStringLiteral("Demo");
+    workspace_.Project_Path = project;
+    workspace_.Set_Files();
   }
-  void TearDown() override { workspace() = saved; }
 
   ProjectFiles files() const { return ProjectFiles::inFolder(project); }
   QString path(ProjectFileKind kind) const { return pathOf(files(), kind); }
@@ -98,18 +96,17 @@ class OneVerdict : public ::testing::Test {
   QString windowSays(ProjectFileKind kind) {
     msgs.messages.clear();
     if (kind == ProjectFileKind::ParGen) {
-      TFParGen w;
+      TFParGen w(workspace_);
       w.show();
       QCoreApplication::processEvents();
       return msgs.messages.texts().join(u'\n');
     }
-    TFMQTT_Set_Topic topics;
-    TFReceiveJ1939 receive;
-    TFTransmitJ1939 send;
+    TFMQTT_Set_Topic topics(workspace_);
+    TFReceiveJ1939 receive(workspace_);
+    TFTransmitJ1939 send(workspace_);
     TableWindow* w = kind == ProjectFileKind::Topics          ? static_cast<TableWindow*>(&topics)
                      : kind == ProjectFileKind::ReceiveFrames ? static_cast<TableWindow*>(&receive)
                                                               : static_cast<TableWindow*>(&send);
-    w->setWorkspace(&workspace());
     w->show();
     QCoreApplication::processEvents();
     return w->loadProblem();
@@ -118,7 +115,7 @@ class OneVerdict : public ::testing::Test {
   test::TempDir dir;
   test::ScopedMessages msgs;
   QString project;
-  Workspace saved;
+  Workspace workspace_;  // the test's own workspace
 };
 
 TEST_F(OneVerdict, BrokenFilesAreRefusedAlikeByTheWindowCheckAndTheCompiler) {
@@ -151,8 +148,7 @@ TEST_F(OneVerdict, BrokenFilesAreRefusedAlikeByTheWindowCheckAndTheCompiler) {
 // What the topic window lets pass at OK compiles; what the compiler would refuse, the window
 // refuses, naming the row and column, and writes nothing.
 TEST_F(OneVerdict, TheTopicWindowRefusesWhatTheCompilerWouldRefuse) {
-  TFMQTT_Set_Topic w;
-  w.setWorkspace(&workspace());
+  TFMQTT_Set_Topic w(workspace_);
   put(ProjectFileKind::ParGen, "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
   w.show();
   QCoreApplication::processEvents();
@@ -214,8 +210,7 @@ TEST_F(OneVerdict, TheTopicWindowRefusesWhatTheCompilerWouldRefuse) {
 TEST_F(OneVerdict, WarningsAreAskedAboutAtOkAndListedByCheck) {
   put(ProjectFileKind::ParGen, "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
   put(ProjectFileKind::ReceiveFrames, "<Receive_J1939>" + kRxRow + "</Receive_J1939>");  // fills bytes 0..7
-  TFMQTT_Set_Topic w;
-  w.setWorkspace(&workspace());
+  TFMQTT_Set_Topic w(workspace_);
   w.show();
   QCoreApplication::processEvents();
   auto set = [&](TableGrid* g, int row, int column, const char* text) {

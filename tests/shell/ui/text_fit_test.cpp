@@ -117,7 +117,6 @@ struct Case {
 class TextFit : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    saved = workspace();
     QDir().mkpath(dir.file(QStringLiteral("LANGUAGE")));
     for (const char* l : {"English", "Italiano", "Deutsch"}) {
       const QString file = QStringLiteral("/%1.lng").arg(QLatin1String(l));
@@ -132,17 +131,16 @@ class TextFit : public ::testing::TestWithParam<Case> {
     QDir().mkpath(dir.file(QStringLiteral("PROJECTS/Demo")));
   }
   void TearDown() override {
-    workspace() = saved;
     Build_Text_Table();
   }
 
-  Workspace saved;
+  Workspace workspace_;  // the test's own workspace
   test::TempDir dir;
   test::ScopedMessages msgs;
 };
 
 TEST_P(TextFit, EveryVisibleTextFitsItsControl) {
-  ConfiguratorWindows windows(workspace(), dir.path());
+  ConfiguratorWindows windows(workspace_, dir.path());
   TFKolvanoFirmWare& main = windows.mainWindow();
   windows.createOtherWindows();
   const TFKolvanoFirmWare::Windows& w = main.windows();
@@ -157,11 +155,11 @@ TEST_P(TextFit, EveryVisibleTextFitsItsControl) {
       d->hide();
     }
     // As the options window switches: a new language file, then every window's texts again.
-    workspace().Language_Name = QLatin1String(GetParam().language);
-    ASSERT_TRUE(Load_Language(workspace(), textTable()));
+    workspace_.Language_Name = QLatin1String(GetParam().language);
+    ASSERT_TRUE(Load_Language(workspace_, textTable()));
     main.Change_Language();
   }
-  ASSERT_EQ(workspace().Language_Name, QLatin1String(GetParam().language));
+  ASSERT_EQ(workspace_.Language_Name, QLatin1String(GetParam().language));
 
   QStringList clipped;
   main.show();

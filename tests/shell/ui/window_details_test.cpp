@@ -38,13 +38,11 @@ namespace {
 
 class WindowDetails : public ::testing::Test {
  protected:
-  void SetUp() override { saved = workspace(); }
   void TearDown() override {
     setMessageService(nullptr);
-    workspace() = saved;
     Build_Text_Table();
   }
-  Workspace saved;
+  Workspace workspace_;  // the test's own workspace
   test::TempDir dir;
 };
 
@@ -55,7 +53,7 @@ TEST_F(WindowDetails, EachCaptionIsExactlyItsText) {
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
   EXPECT_EQ(boxes.title, Main_Title.trimmed());
 
-  ConfiguratorWindows windows(workspace(), dir.path());
+  ConfiguratorWindows windows(workspace_, dir.path());
   windows.createOtherWindows();
   TFKolvanoFirmWare& main = windows.mainWindow();
   const TFKolvanoFirmWare::Windows& w = main.windows();
@@ -68,11 +66,10 @@ TEST_F(WindowDetails, EachCaptionIsExactlyItsText) {
 
 TEST_F(WindowDetails, SendColumnsFitTheFirstSizeWithoutAScrollBar) {
   Build_Text_Table();
-  TFTransmitJ1939 w;
   Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  w.setWorkspace(&ws);
+  TFTransmitJ1939 w(ws);
   w.show();
   QCoreApplication::processEvents();
   ASSERT_EQ(w.size(), QSize(800, 337));

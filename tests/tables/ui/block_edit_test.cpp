@@ -26,8 +26,7 @@ class BlockEdit : public ::testing::Test {
     if (textTable().size() == 0) textTable().build();
   }
   std::unique_ptr<TableGrid> grid(const TableLayout& layout) {
-    auto g = std::make_unique<TableGrid>(layout);
-    g->setWorkspace(&ws);
+    auto g = std::make_unique<TableGrid>(ws, layout);
     QStringList headers{T(layout.numberHeaderText)}, hints;
     for (const ColumnSpec& c : layout.columns) {
       headers << T(c.headerText);
@@ -285,8 +284,7 @@ TEST_F(BlockEdit, TheReceiveWindowShowsTheInputBytesOfEachRowAndFollowsEdits) {
   test::TempDir dir;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 w;
-  w.setWorkspace(&ws);
+  TFReceiveJ1939 w(ws);
   w.show();
   QCoreApplication::processEvents();
   TableGrid* g = w.sga;
@@ -317,9 +315,8 @@ TEST_F(BlockEdit, FrameRowsNameTheirParameterGroupAndFindFindsTheName) {
   ws.Set_Files();
   for (const bool receive : {true, false}) {
     std::unique_ptr<FrameWindow> w;
-    if (receive) w = std::make_unique<TFReceiveJ1939>();
-    else w = std::make_unique<TFTransmitJ1939>();
-    w->setWorkspace(&ws);
+    if (receive) w = std::make_unique<TFReceiveJ1939>(ws);
+    else w = std::make_unique<TFTransmitJ1939>(ws);
     w->show();
     QCoreApplication::processEvents();
     TableGrid* g = w->sga;
@@ -373,10 +370,9 @@ TEST_F(BlockEdit, NumberColumnsOfTheFrameWindowsShowFiveDigitsAtTheFirstSize) {
   test::TempDir dir;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 receive;
-  TFTransmitJ1939 send;
+  TFReceiveJ1939 receive(ws);
+  TFTransmitJ1939 send(ws);
   for (FrameWindow* w : std::initializer_list<FrameWindow*>{&receive, &send}) {
-    w->setWorkspace(&ws);
     w->show();
     QCoreApplication::processEvents();
     TableGrid* g = w->sga;

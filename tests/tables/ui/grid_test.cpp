@@ -23,8 +23,7 @@ class GridTest : public ::testing::Test {
   }
   // A shown grid over `layout` with the texts of its window.
   std::unique_ptr<TableGrid> grid(const TableLayout& layout) {
-    auto g = std::make_unique<TableGrid>(layout);
-    g->setWorkspace(&ws);
+    auto g = std::make_unique<TableGrid>(ws, layout);
     QStringList headers{T(layout.numberHeaderText)}, hints;
     for (const ColumnSpec& c : layout.columns) {
       headers << T(c.headerText);

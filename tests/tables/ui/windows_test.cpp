@@ -38,7 +38,6 @@ class WindowsTest : public ::testing::Test, private EnglishTexts {
   void SetUp() override {
     ws.Project_Path = dir.path();
     ws.Set_Files();
-    for (TableWindow* w : std::initializer_list<TableWindow*>{&topics, &receive, &send}) w->setWorkspace(&ws);
   }
 
   // Shows the window as its step button does (without blocking) and lets queued messages appear.
@@ -53,9 +52,9 @@ class WindowsTest : public ::testing::Test, private EnglishTexts {
   test::TempDir dir;
   Workspace ws;
   test::ScopedMessages msgs;
-  TFMQTT_Set_Topic topics;
-  TFReceiveJ1939 receive;
-  TFTransmitJ1939 send;
+  TFMQTT_Set_Topic topics{ws};
+  TFReceiveJ1939 receive{ws};
+  TFTransmitJ1939 send{ws};
 };
 
 TEST_F(WindowsTest, ReceiveRowsSurviveOkAndANewShow) {

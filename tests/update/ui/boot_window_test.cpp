@@ -38,11 +38,9 @@ class BootWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     textTable().build();
-    saved_ = workspace();
-    workspace().Exe_Path = dir_.path();
-    workspace().Project_Path = dir_.file(QStringLiteral("PROJECTS/Plant"));
+    workspace_.Exe_Path = dir_.path();
+    workspace_.Project_Path = dir_.file(QStringLiteral("PROJECTS/Plant"));
   }
-  void TearDown() override { workspace() = saved_; }
 
   // Makes the window use the scripted network on a clock of the test's own.
   void script(std::deque<Answer> answers, Answer otherwise) {
@@ -62,16 +60,16 @@ class BootWindow : public ::testing::Test {
 
   test::TempDir dir_;
   test::ScopedMessages box_;
-  Workspace saved_;
+  Workspace workspace_;  // the test's own workspace
   FakeClock clock_;
   std::deque<Answer> answers_;
   Answer otherwise_;
   std::unique_ptr<ScriptedEcho> echo_;
-  TFBoot w;
+  TFBoot w{workspace_};
 };
 
 TEST_F(BootWindow, OpeningShowsTheEthernetFormWithItsTexts) {
-  workspace().Last_IP_Address = QStringLiteral("192.168.2.205");
+  workspace_.Last_IP_Address = QStringLiteral("192.168.2.205");
   test::writeFile(firmwareFilePath(dir_.path()), "firmware");
   w.show();
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Update Device by Ethernet (UDP)"));
@@ -116,7 +114,7 @@ TEST_F(BootWindow, StoredAddressFillsTheFieldsOnlyWhenValid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
     typeAddress({"7", "7", "7", "7"});
-    workspace().Last_IP_Address = QString::fromLatin1(c.stored);
+    workspace_.Last_IP_Address = QString::fromLatin1(c.stored);
     w.FormShow();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(w.E_IP[i]->text(), c.fields[i]);
   }
@@ -168,7 +166,7 @@ TEST_F(BootWindow, FailedChecksShowTheirMessageAndStoreNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     box_.messages.clear();
-    workspace().Last_IP_Address = QStringLiteral("10.0.0.9");
+    workspace_.Last_IP_Address = QStringLiteral("10.0.0.9");
     script({}, c.otherwise);
     typeAddress(c.address);
     w.CB_Update_Options->setCurrentIndex(2);
@@ -176,7 +174,7 @@ TEST_F(BootWindow, FailedChecksShowTheirMessageAndStoreNothing) {
     ASSERT_EQ(box_.messages.shown.size(), 1);
     EXPECT_EQ(box_.messages.shown[0].kind, c.kind);
     EXPECT_EQ(box_.messages.shown[0].text, c.text);
-    EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(workspace_.Last_IP_Address, QStringLiteral("10.0.0.9"));
     EXPECT_EQ(w.Update_Option, 0);  // the choice is kept only once the update goes ahead
     EXPECT_FALSE(QFile::exists(dir_.file(QStringLiteral("Ethernet_Update.xml"))));
     EXPECT_TRUE(w.Btn_Update->isEnabled());
@@ -192,10 +190,10 @@ TEST_F(BootWindow, SuccessfulCheckStoresTheAddressWritesTheJobAndStartsTheUpdate
   EXPECT_EQ(echo_->addresses.size(), 2u);
 
   // Stored as typed even though the updater is missing here.
-  EXPECT_EQ(workspace().Last_IP_Address, QStringLiteral("127.0.00.1"));
+  EXPECT_EQ(workspace_.Last_IP_Address, QStringLiteral("127.0.00.1"));
   EXPECT_EQ(w.Update_Option, 2);
   EXPECT_FALSE(w.Read_Back);
-  UpdateJobInput job{{"127", "0", "00", "1"}, 2, false, dir_.path(), workspace().Project_Path};
+  UpdateJobInput job{{"127", "0", "00", "1"}, 2, false, dir_.path(), workspace_.Project_Path};
   EXPECT_EQ(test::readFile(dir_.file(QStringLiteral("Ethernet_Update.xml"))), updateJobXml(job));
 
   ASSERT_EQ(box_.messages.shown.size(), 1);
@@ -318,7 +316,7 @@ TEST_F(BootWindow, TellsHowTheUpdaterEnded) {
 // the address from this project, and the user goes on or stops; a verified update keeps its
 // images for the next time and every update is logged.
 TEST_F(BootWindow, ShowsWhatChangesBeforeTheTransfer) {
-  const QString project = workspace().Project_Path, marker = dir_.file(QStringLiteral("updater-ran"));
+  const QString project = workspace_.Project_Path, marker = dir_.file(QStringLiteral("updater-ran"));
   const QString updater = dir_.file(QStringLiteral("Ethernet_Update"));
   test::writeFile(updater, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\necho 'Update complete'\nexit 0\n");
   QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
