@@ -9,31 +9,12 @@ const std::array<const char*, kParPanelCount>& parPanelNames() {
   return names;
 }
 
-const std::vector<const char*>& parPanelRows(ParPanel panel) {
-  static const std::array<std::vector<const char*>, kParPanelCount> rows = {{
-      {"CB_Select_Device_Device"},
-      {"E_EthConn_Device_Name", "CB_EthConn_En_DHCP_Cable", "CB_EthConn_En_DHCP_WiFi",
-       "CB_EthConn_Enable_DNS", "E_EthConn_Pri_DNS_IP1", "E_EthConn_Sec_DNS_IP1"},
-      {"CB_J1939_Baudrate", "E_J1939_TimeOut", "CB_J1939_Enable_Peer_To_Peer", "E_J1939_ID_Device"},
-      {"E_MQTT_Server", "E_MQTT_Server_Port", "E_MQTT_Client_ID", "E_MQTT_Keep_Alive",
-       "CB_MQTT_Clean_Session", "CB_MQTT_WillFlag", "E_MQTT_Will_TopicName", "E_MQTT_Will_Message",
-       "CB_MQTT_Will_Retained", "CB_MQTT_Will_QoS", "CB_MQTT_PublishTopicConnection",
-       "E_MQTT_Connection_TopicName", "E_MQTT_Connection_Message", "CB_MQTT_Connection_Retained",
-       "E_MQTT_Username", "E_MQTT_Password", "E_MQTT_ASync_Send_Time", "E_MQTT_TopicDALIAns",
-       "CB_MQTT_Enable_ReProgram", "E_MQTT_Reprogram_Topic", "E_MQTT_Reproram_Value"},
-      {"E_Ethernet_IP1", "E_Ethernet_SM1", "CB_Ethernet_En_GAT"},
-      {"CB_TLS_Enable", "CB_TLS_En_Server_Auth", "E_TLS_Server_Cert", "CB_TLS_En_Client_Auth",
-       "E_TLS_CA_Cert", "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key", "E_TLS_Client_Cert_Key_Pass"},
-      {"E_NTP_Server_URL", "E_NTP_Poll_Time"},
-      {"CB_WiFi2_Type", "E_WiFi2_IP1_IP1", "E_WiFi2_IP1_SM1", "CB_WiFi2_IP1_En_GAT", "E_WiFi2_SSID",
-       "CB_WiFi2_Secure_Type", "E_WiFi2_Password", "CB_WiFi2_En_DHCP", "E_WiFi2_DHCP_First_IP1",
-       "E_WiFi2_DHCP_SM1", "E_WiFi2_Lease_Time", "CB_WiFi2_Max_Client", "CB_WiFi2_Channel",
-       "E_WiFi2_IP2_IP1", "E_WiFi2_IP2_SM1", "CB_WiFi2_IP2_En_GAT"},
-      {"E_GSM_GPRS_PIN", "E_GSM_GPRS_APN", "CB_GSM_GPRS_AuthType", "E_GSM_GPRS_UserName",
-       "E_GSM_GPRS_Password", "CB_GSM_GPRS_En_Second_SIM", "E_GSM_GPRS_PIN2", "E_GSM_GPRS_APN2",
-       "CB_GSM_GPRS_AuthType2", "E_GSM_GPRS_UserName2", "E_GSM_GPRS_Password2",
-       "CB_GSM_GPRS_Main_SIM"},
-  }};
+const std::vector<int>& parPanelRows(ParPanel panel) {
+  static const std::array<std::vector<int>, kParPanelCount> rows = [] {
+    std::array<std::vector<int>, kParPanelCount> out;
+    for (const ParamRow& r : paramRows()) out[size_t(r.panel)].push_back(r.key);
+    return out;
+  }();
   return rows[size_t(panel)];
 }
 
@@ -54,9 +35,9 @@ LayoutInputs LayoutInputs::from(const ParamSet& p) {
   return in;
 }
 
-const RowPlace* PanelPlan::find(std::string_view row) const {
+const RowPlace* PanelPlan::find(int key) const {
   for (const RowPlace& r : rows)
-    if (r.row == row) return &r;
+    if (r.key == key) return &r;
   return nullptr;
 }
 
@@ -65,7 +46,7 @@ namespace {
 // Collects visible rows; each takes the next slot.
 struct Stack {
   PanelPlan& plan;
-  void add(const char* row, bool enabled = true) { plan.rows.push_back({row, int(plan.rows.size()), enabled}); }
+  void add(int key, bool enabled = true) { plan.rows.push_back({key, int(plan.rows.size()), enabled}); }
 };
 
 }  // namespace
@@ -74,74 +55,74 @@ std::array<PanelPlan, kParPanelCount> planLayout(const LayoutInputs& in) {
   std::array<PanelPlan, kParPanelCount> out;
   auto panel = [&](ParPanel p) { return Stack{out[size_t(p)]}; };
 
-  panel(ParPanel::Select_Device).add("CB_Select_Device_Device");
+  panel(ParPanel::Select_Device).add(pk::Select_Device);
 
   {
     Stack s = panel(ParPanel::Ethernet_Connection);
-    s.add("E_EthConn_Device_Name");
-    s.add("CB_EthConn_En_DHCP_Cable");
+    s.add(pk::Eth_Conn_Device_Name);
+    s.add(pk::Eth_Conn_DHCP_Cable);
     // The Wi-Fi DHCP choice means something only with Wi-Fi; its mark is kept either way.
-    s.add("CB_EthConn_En_DHCP_WiFi", !(in.selectDevice == 0 || in.selectDevice == 2));
-    s.add("CB_EthConn_Enable_DNS");
-    s.add("E_EthConn_Pri_DNS_IP1");
-    s.add("E_EthConn_Sec_DNS_IP1");
+    s.add(pk::Eth_Conn_DHCP_WiFi, !(in.selectDevice == 0 || in.selectDevice == 2));
+    s.add(pk::Eth_Conn_Enable_DNS);
+    s.add(pk::Eth_Conn_Primary_DNS1);
+    s.add(pk::Eth_Conn_Secondary_DNS1);
   }
-  for (const char* r : parPanelRows(ParPanel::J1939)) panel(ParPanel::J1939).add(r);
+  for (int r : parPanelRows(ParPanel::J1939)) panel(ParPanel::J1939).add(r);
   {
     Stack s = panel(ParPanel::MQTT);
-    for (const char* r : {"E_MQTT_Server", "E_MQTT_Server_Port", "E_MQTT_Client_ID",
-                          "E_MQTT_Keep_Alive", "CB_MQTT_Clean_Session", "CB_MQTT_WillFlag"})
+    for (int r : {pk::MQTT_Server_URL, pk::MQTT_Server_Port, pk::MQTT_Client_ID,
+                          pk::MQTT_Keep_Alive, pk::MQTT_Clean_Session, pk::MQTT_WillFlag})
       s.add(r);
     if (in.willFlag)
-      for (const char* r : {"E_MQTT_Will_TopicName", "E_MQTT_Will_Message", "CB_MQTT_Will_Retained",
-                            "CB_MQTT_Will_QoS"})
+      for (int r : {pk::MQTT_Will_Topic_Name, pk::MQTT_Will_Message, pk::MQTT_Will_Retained,
+                            pk::MQTT_Will_QoS})
         s.add(r);
-    s.add("CB_MQTT_PublishTopicConnection");
+    s.add(pk::MQTT_PublishTopicConnection);
     if (in.publishConnection)
-      for (const char* r : {"E_MQTT_Connection_TopicName", "E_MQTT_Connection_Message",
-                            "CB_MQTT_Connection_Retained"})
+      for (int r : {pk::MQTT_Connection_Topic_Name, pk::MQTT_Connection_Message,
+                            pk::MQTT_Connection_Retained})
         s.add(r);
-    s.add("E_MQTT_Username");
-    s.add("E_MQTT_Password");
+    s.add(pk::MQTT_Username);
+    s.add(pk::MQTT_Password);
   }
   {
     Stack s = panel(ParPanel::Ethernet);
-    for (const char* r : parPanelRows(ParPanel::Ethernet)) s.add(r, !in.dhcpCable);
+    for (int r : parPanelRows(ParPanel::Ethernet)) s.add(r, !in.dhcpCable);
   }
   {
     Stack s = panel(ParPanel::TLS);
-    s.add("CB_TLS_Enable");
+    s.add(pk::TLS_Enable);
     if (in.tlsEnable) {
-      s.add("CB_TLS_En_Server_Auth");
-      if (in.tlsServerAuth) s.add("E_TLS_Server_Cert");
-      s.add("CB_TLS_En_Client_Auth");
+      s.add(pk::TLS_En_Server_Auth);
+      if (in.tlsServerAuth) s.add(pk::TLS_Server_Auth_Certificate);
+      s.add(pk::TLS_En_Client_Auth);
       if (in.tlsClientAuth)
-        for (const char* r : {"E_TLS_CA_Cert", "E_TLS_Client_Cert", "E_TLS_Client_Cert_Key",
-                              "E_TLS_Client_Cert_Key_Pass"})
+        for (int r : {pk::TLS_Client_CA_Certificate, pk::TLS_Client_Auth_Certificate, pk::TLS_Client_Auth_Key,
+                              pk::TLS_Client_Auth_Key_Password})
           s.add(r);
     }
   }
-  for (const char* r : parPanelRows(ParPanel::NTP)) panel(ParPanel::NTP).add(r);
+  for (int r : parPanelRows(ParPanel::NTP)) panel(ParPanel::NTP).add(r);
   {
     Stack s = panel(ParPanel::WiFi2);
-    s.add("CB_WiFi2_Type");
+    s.add(pk::WiFi_Type);
     if (in.wifiType == 0) {
       // Access Point: the address block stays enabled (the Wi-Fi DHCP choice is a Station matter).
-      for (const char* r : {"E_WiFi2_IP1_IP1", "E_WiFi2_IP1_SM1", "CB_WiFi2_IP1_En_GAT",
-                            "E_WiFi2_SSID", "CB_WiFi2_Secure_Type"})
+      for (int r : {pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1,
+                            pk::WiFi_SSID, pk::WiFi_Secure_Type})
         s.add(r);
-      if (in.wifiSecureType >= 1) s.add("E_WiFi2_Password");
-      s.add("CB_WiFi2_En_DHCP");
+      if (in.wifiSecureType >= 1) s.add(pk::WiFi_PWD);
+      s.add(pk::WiFi_EN_DHCP);
       if (in.wifiDhcp)
-        for (const char* r : {"E_WiFi2_DHCP_First_IP1", "E_WiFi2_DHCP_SM1", "E_WiFi2_Lease_Time"})
+        for (int r : {pk::WiFi_DHCP_First_IP1, pk::WiFi_DHCP_SM1, pk::WiFi_Lease_Time})
           s.add(r);
-      s.add("CB_WiFi2_Max_Client");
-      s.add("CB_WiFi2_Channel");
+      s.add(pk::WiFi_Max_Client);
+      s.add(pk::WiFi_Channel);
     } else {
-      for (const char* r : {"E_WiFi2_IP1_IP1", "E_WiFi2_IP1_SM1", "CB_WiFi2_IP1_En_GAT"})
+      for (int r : {pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1})
         s.add(r, !in.dhcpWiFi);
-      s.add("E_WiFi2_SSID");
-      s.add("E_WiFi2_Password");
+      s.add(pk::WiFi_SSID);
+      s.add(pk::WiFi_PWD);
     }
   }
   {

@@ -7,19 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "params/param_rows.h"
 #include "params/param_set.h"
 
 namespace kv {
 
-enum class ParPanel {
-  Select_Device, Ethernet_Connection, J1939, MQTT, Ethernet, TLS, NTP, WiFi2, GSM_GPRS
-};
-constexpr int kParPanelCount = 9;
-
 // Object names of the panels, in panel order.
 const std::array<const char*, kParPanelCount>& parPanelNames();
-// Every row of a panel in design order, each named by its (first) control.
-const std::vector<const char*>& parPanelRows(ParPanel panel);
+// The keys of a panel's rows (param_rows.h) in the order they stand in it.
+const std::vector<int>& parPanelRows(ParPanel panel);
 
 // Row placement: rows follow each other every kRowStep pixels from kFirstRowTop below the header;
 // an input sits kInputRise pixels above its caption; a panel is as high as its header plus the
@@ -49,7 +45,7 @@ struct LayoutInputs {
 };
 
 struct RowPlace {
-  std::string_view row;  // name of the row's control
+  int key;               // the row's key (param_rows.h)
   int slot;              // 0 = first row below the header
   bool enabled;
 };
@@ -58,7 +54,7 @@ struct PanelPlan {
   std::vector<RowPlace> rows;  // the visible rows, top to bottom
   bool enabled = true;
   std::optional<bool> expanded;  // set when the connection type decides it (Wi-Fi, GSM)
-  const RowPlace* find(std::string_view row) const;
+  const RowPlace* find(int key) const;
 };
 
 std::array<PanelPlan, kParPanelCount> planLayout(const LayoutInputs& in);

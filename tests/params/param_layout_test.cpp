@@ -1,6 +1,7 @@
 #include "params/param_layout.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,13 +11,20 @@ using namespace kv::parlayout;
 
 namespace {
 
-// The visible rows of a panel as "name" or "name(off)" for a disabled row, top to bottom.
-std::string rowsOf(const PanelPlan& plan) {
+// The visible rows of a panel as "name" or "name(off)" for a disabled row, top to bottom, each
+// named by its first control.
+std::string rowsOf(const PanelPlan& plan, ParPanel panel) {
   std::string s;
   for (const RowPlace& r : plan.rows) {
     EXPECT_EQ(r.slot, &r - plan.rows.data()) << "rows must follow each other without gaps";
     if (!s.empty()) s += ' ';
-    s += r.row;
+    const ParamRow* row = paramRowOf(r.key);
+    if (!row) {
+      ADD_FAILURE() << "the layout places key " << r.key << ", which is no row of the table";
+      continue;
+    }
+    EXPECT_EQ(row->panel, panel) << paramRowName(*row) << " is placed in a panel that does not hold it";
+    s += paramRowName(*row);
     if (!r.enabled) s += "(off)";
   }
   return s;
@@ -37,7 +45,7 @@ TEST_P(LayoutRules, VisibleRowsInOrder) {
   const LayoutCase& c = GetParam();
   LayoutInputs in;
   c.change(in);
-  EXPECT_EQ(rowsOf(planLayout(in)[size_t(c.panel)]), c.rows) << c.name;
+  EXPECT_EQ(rowsOf(planLayout(in)[size_t(c.panel)], c.panel), c.rows) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,4 +122,55 @@ TEST(LayoutRulesGeometry, RowsEvery28PixelsAndPanelFitsTheLastRow) {
   // One row: header, the input's bottom (9 + 21) and 12 pixels.
   EXPECT_EQ(panelHeight(1, 24), 24 + 30 + 12);
   EXPECT_EQ(panelHeight(5, 24) - panelHeight(1, 24), 4 * 28);
+}
+
+// The table of rows: every value of the parameter set has exactly one control, every row's
+// first control is the value's own, and whatever the inputs, the layout places only rows of the
+// table, each in its own panel, each at most once.
+TEST(ParamRows, EveryValueHasOneControlAndTheLayoutPlacesOnlyRowsOfTheTable) {
+  std::vector<int> controlsOf(kParamCount, 0);
+  std::set<std::string> names;
+  int lastPanel = 0;
+  for (const ParamRow& r : paramRows()) {
+    SCOPED_TRACE(paramRowName(r));
+    EXPECT_GE(int(r.panel), lastPanel) << "rows stand panel by panel";
+    lastPanel = int(r.panel);
+    EXPECT_TRUE(names.insert(paramRowName(r)).second) << "two rows of one name";
+    EXPECT_EQ(paramRowOf(r.key), &r);
+    const int parts = r.kind == ParamRowKind::Address ? 4 : 1;
+    for (int k = r.key; k < r.key + parts; ++k) ++controlsOf[size_t(k)];
+    EXPECT_EQ(r.checkKey >= 0, r.checkHint >= 0);
+    if (r.checkKey >= 0) {
+      EXPECT_EQ(r.kind, ParamRowKind::Address) << "only an address stands behind a check box";
+      ++controlsOf[size_t(r.checkKey)];
+    }
+    EXPECT_EQ(r.button != nullptr, r.kind == ParamRowKind::Certificate);
+    EXPECT_GE(r.caption, 0);
+    EXPECT_GE(r.hint, 0);
+  }
+  for (int k = 0; k < kParamCount; ++k) EXPECT_EQ(controlsOf[size_t(k)], 1) << paramDef(k).key;
+
+  // Every combination of the inputs that move rows.
+  for (int mask = 0; mask < (1 << 9); ++mask)
+    for (int device : {-1, 0, 1, 2})
+      for (int wifiType : {-1, 0, 1})
+        for (int secure : {-1, 0, 1}) {
+          LayoutInputs in;
+          in.selectDevice = device;
+          in.wifiType = wifiType;
+          in.wifiSecureType = secure;
+          bool* flags[] = {&in.willFlag, &in.publishConnection, &in.tlsEnable, &in.tlsServerAuth,
+                           &in.tlsClientAuth, &in.dhcpCable, &in.dhcpWiFi, &in.wifiDhcp, &in.secondSim};
+          for (int b = 0; b < 9; ++b) *flags[b] = mask & (1 << b);
+          const auto plan = planLayout(in);
+          for (int p = 0; p < kParPanelCount; ++p) {
+            std::set<int> placed;
+            for (const RowPlace& place : plan[size_t(p)].rows) {
+              const ParamRow* row = paramRowOf(place.key);
+              ASSERT_TRUE(row) << "key " << place.key << " is no row";
+              EXPECT_EQ(int(row->panel), p) << paramRowName(*row);
+              EXPECT_TRUE(placed.insert(place.key).second) << paramRowName(*row) << " placed twice";
+            }
+          }
+        }
 }

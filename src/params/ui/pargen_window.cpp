@@ -122,11 +122,11 @@ TFParGen::TFParGen(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws
 
 // --- creation -------------------------------------------------------------------------------
 
-TFParGen::Row& TFParGen::addRow(ParPanel panel, const char* name, int caption) {
-  Row& r = rows_[name];
-  r.name = name;
-  r.captionText = caption;
-  rowOrder_[size_t(panel)].push_back(name);
+TFParGen::Row& TFParGen::addRow(const ParamRow& row) {
+  Row& r = rows_[row.key];
+  r.name = paramRowName(row);
+  r.captionText = row.caption;
+  rowOrder_[size_t(row.panel)].push_back(row.key);
   return r;
 }
 
@@ -140,18 +140,40 @@ QLineEdit* TFParGen::lineEdit(int key, QWidget* parent) {
   return e;
 }
 
-void TFParGen::addTextRow(ParPanel panel, int key, int caption, int hint) {
-  Row& r = addRow(panel, paramDef(key).control, caption);
-  QWidget* host = panels_[size_t(panel)]->content();
-  r.caption = new QLabel(host);
-  QLineEdit* e = lineEdit(key, host);
-  r.widgets = {e};
-  r.hints = {{e, hint}};
+QCheckBox* TFParGen::checkBox(int key, QWidget* parent) {
+  auto* c = new QCheckBox(parent);
+  c->setObjectName(QString::fromLatin1(paramDef(key).control));
+  connect(c, &QCheckBox::toggled, this, [this, c] { On_Click(c); });
+  controls_[size_t(key)] = c;
+  return c;
 }
 
-void TFParGen::addSecretRow(ParPanel panel, int key, int caption, int hint) {
-  addTextRow(panel, key, caption, hint);
-  Row& r = rows_[paramDef(key).control];
+void TFParGen::addRows(ParPanel panel) {
+  for (const ParamRow& row : paramRows()) {
+    if (row.panel != panel) continue;
+    switch (row.kind) {
+      case ParamRowKind::Text: addTextRow(row); break;
+      case ParamRowKind::Secret: addSecretRow(row); break;
+      case ParamRowKind::List: addListRow(row); break;
+      case ParamRowKind::Check: addCheckRow(row); break;
+      case ParamRowKind::Address: addAddressRow(row); break;
+      case ParamRowKind::Certificate: addCertificateRow(row); break;
+    }
+  }
+}
+
+void TFParGen::addTextRow(const ParamRow& row) {
+  Row& r = addRow(row);
+  QWidget* host = panels_[size_t(row.panel)]->content();
+  r.caption = new QLabel(host);
+  QLineEdit* e = lineEdit(row.key, host);
+  r.widgets = {e};
+  r.hints = {{e, row.hint}};
+}
+
+void TFParGen::addSecretRow(const ParamRow& row) {
+  addTextRow(row);
+  Row& r = rows_[row.key];
   auto* e = static_cast<QLineEdit*>(r.widgets.front());
   e->setEchoMode(QLineEdit::Password);
   auto* show = new QToolButton(e->parentWidget());
@@ -165,72 +187,67 @@ void TFParGen::addSecretRow(ParPanel panel, int key, int caption, int hint) {
   r.kind = RowKind::Button;
 }
 
-void TFParGen::addCertificateRow(ParPanel panel, int key, int caption, int hint, const char* button) {
-  addTextRow(panel, key, caption, hint);
-  Row& r = rows_[paramDef(key).control];
+void TFParGen::addCertificateRow(const ParamRow& row) {
+  addTextRow(row);
+  Row& r = rows_[row.key];
   auto* e = static_cast<QLineEdit*>(r.widgets.front());
   auto* b = new QToolButton(e->parentWidget());
-  b->setObjectName(QString::fromLatin1(button));
+  b->setObjectName(QString::fromLatin1(row.button));
   b->setText(QStringLiteral("..."));
   connect(b, &QToolButton::clicked, this, [this, b] { Btn_OnCertificate(b); });
   certificateButtons_[b] = e;
   r.widgets.push_back(b);
-  r.hints.push_back({b, hint});
+  r.hints.push_back({b, row.hint});
   r.kind = RowKind::Button;
 }
 
-void TFParGen::addListRow(ParPanel panel, int key, int caption, int hint) {
-  const ParamDef& d = paramDef(key);
-  Row& r = addRow(panel, d.control, caption);
-  QWidget* host = panels_[size_t(panel)]->content();
+void TFParGen::addListRow(const ParamRow& row) {
+  const ParamDef& d = paramDef(row.key);
+  Row& r = addRow(row);
+  QWidget* host = panels_[size_t(row.panel)]->content();
   r.caption = new QLabel(host);
   auto* c = new QComboBox(host);
   c->setObjectName(QString::fromLatin1(d.control));
   c->setEditable(false);
-  if (key != pk::WiFi_Type && key != pk::WiFi_Secure_Type && key != pk::WiFi_Channel)
+  if (row.key != pk::WiFi_Type && row.key != pk::WiFi_Secure_Type && row.key != pk::WiFi_Channel)
     for (const char* item : d.items) c->addItem(QString::fromLatin1(item));
   connect(c, &QComboBox::currentIndexChanged, this, [this, c] { On_Change(c); });
-  controls_[size_t(key)] = c;
+  controls_[size_t(row.key)] = c;
   r.widgets = {c};
-  r.hints = {{c, hint}};
+  r.hints = {{c, row.hint}};
 }
 
-void TFParGen::addCheckRow(ParPanel panel, int key, int caption, int hint) {
-  const ParamDef& d = paramDef(key);
-  Row& r = addRow(panel, d.control, caption);
-  auto* c = new QCheckBox(panels_[size_t(panel)]->content());
-  c->setObjectName(QString::fromLatin1(d.control));
-  connect(c, &QCheckBox::toggled, this, [this, c] { On_Click(c); });
-  controls_[size_t(key)] = c;
+void TFParGen::addCheckRow(const ParamRow& row) {
+  Row& r = addRow(row);
+  QCheckBox* c = checkBox(row.key, panels_[size_t(row.panel)]->content());
   r.kind = RowKind::Check;
   r.widgets = {c};
-  r.hints = {{c, hint}};
+  r.hints = {{c, row.hint}};
 }
 
-void TFParGen::addAddressRow(ParPanel panel, int firstKey, int caption, int firstHint,
-                             int gatewayKey, int gatewayHint) {
-  QWidget* host = panels_[size_t(panel)]->content();
-  Row* r;
-  if (gatewayKey >= 0) {
-    addCheckRow(panel, gatewayKey, caption, gatewayHint);
-    r = &rows_[paramDef(gatewayKey).control];
-    r->kind = RowKind::CheckAddress;
+void TFParGen::addAddressRow(const ParamRow& row) {
+  QWidget* host = panels_[size_t(row.panel)]->content();
+  Row& r = addRow(row);
+  if (row.checkKey >= 0) {
+    QCheckBox* c = checkBox(row.checkKey, host);
+    r.kind = RowKind::CheckAddress;
+    r.widgets = {c};
+    r.hints = {{c, row.checkHint}};
   } else {
-    r = &addRow(panel, paramDef(firstKey).control, caption);
-    r->kind = RowKind::Address;
-    r->caption = new QLabel(host);
+    r.kind = RowKind::Address;
+    r.caption = new QLabel(host);
   }
   for (int part = 0; part < 4; ++part) {
     if (part > 0) {
       auto* dot = new QLabel(QStringLiteral("."), host);
       dot->setAlignment(Qt::AlignCenter);
-      r->widgets.push_back(dot);
+      r.widgets.push_back(dot);
     }
-    QLineEdit* e = lineEdit(firstKey + part, host);
+    QLineEdit* e = lineEdit(row.key + part, host);
     e->setAlignment(Qt::AlignCenter);
     e->installEventFilter(this);
-    r->widgets.push_back(e);
-    r->hints.push_back({e, firstHint + part});
+    r.widgets.push_back(e);
+    r.hints.push_back({e, row.hint + part});
   }
 }
 
@@ -281,49 +298,17 @@ void TFParGen::buildPanels() {
   }
 }
 
-// The steps below add the rows panel by panel; the order of the calls is the order of the
-// keyboard focus.
+// The steps below add the rows panel by panel from the table of param_rows.h; the order of the
+// calls is the order of the keyboard focus.
 void TFParGen::addDeviceRows() {
   using P = ParPanel;
-  addListRow(P::Select_Device, pk::Select_Device, Txt::Type_4248, Txt::HowTheConverterConnectsEthernet);
-
-  addTextRow(P::Ethernet_Connection, pk::Eth_Conn_Device_Name, Txt::DeviceNameHostname, Txt::HostNameOfTheConverter);
-  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_Cable, Txt::ObtainAnIPAddressAutomaticallyDHCPForCable, Txt::TakeTheCableConnectionS);
-  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_DHCP_WiFi, Txt::ObtainAnIPAddressAutomaticallyDHCPForWi, Txt::InWiFiStationMode);
-  addCheckRow(P::Ethernet_Connection, pk::Eth_Conn_Enable_DNS, Txt::EnableDNS, Txt::UseTheDNSServersGiven);
-  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Primary_DNS1, Txt::PrimaryDNS, Txt::PrimaryDNSServerFirstPart);
-  addAddressRow(P::Ethernet_Connection, pk::Eth_Conn_Secondary_DNS1, Txt::SecondaryDNS, Txt::SecondaryDNSServerFirstPart);
-
-  addListRow(P::J1939, pk::J1939_BAUDRATE, Txt::Baudrate, Txt::BitRateOfTheJ1939);
-  addTextRow(P::J1939, pk::J1939_TIMEOUT, Txt::TimeOutDataS, Txt::SecondsWithoutAFrameAfter);
-  addCheckRow(P::J1939, pk::J1939_PEER_TO_PEER, Txt::EnablePeerToPeer, Txt::AlsoExchangePeerToPeer);
-  addTextRow(P::J1939, pk::J1939_Device_ID, Txt::IDDeviceJ1939, Txt::J1939SourceAddressOfThe);
+  for (P panel : {P::Select_Device, P::Ethernet_Connection, P::J1939}) addRows(panel);
 }
 
 // The MQTT rows and, below them, the broker test.
 void TFParGen::addMqttRows() {
   using P = ParPanel;
-  addTextRow(P::MQTT, pk::MQTT_Server_URL, Txt::ServerURL_429, Txt::HostNameOrIPAddressOfTheMQTT);
-  addTextRow(P::MQTT, pk::MQTT_Server_Port, Txt::ServerPort, Txt::TCPPortOfTheMQTT);
-  addTextRow(P::MQTT, pk::MQTT_Client_ID, Txt::ClientID, Txt::ClientIdentifierTheConverterPresents);
-  addTextRow(P::MQTT, pk::MQTT_Keep_Alive, Txt::KeepAliveSeconds, Txt::LongestTimeInSecondsBetween);
-  addCheckRow(P::MQTT, pk::MQTT_Clean_Session, Txt::CleanSession, Txt::StartEveryConnectionWithA);
-  addCheckRow(P::MQTT, pk::MQTT_WillFlag, Txt::WillFlag, Txt::HaveTheBrokerPublishA);
-  addTextRow(P::MQTT, pk::MQTT_Will_Topic_Name, Txt::TopicNameWill, Txt::TopicOfTheLastWill);
-  addTextRow(P::MQTT, pk::MQTT_Will_Message, Txt::MessageWill, Txt::TextOfTheLastWill);
-  addCheckRow(P::MQTT, pk::MQTT_Will_Retained, Txt::RetainedWill, Txt::TheBrokerKeepsTheLast);
-  addListRow(P::MQTT, pk::MQTT_Will_QoS, Txt::QoSWill, Txt::QualityOfServiceOfThe);
-  addCheckRow(P::MQTT, pk::MQTT_PublishTopicConnection, Txt::PublishTopicOnConnection, Txt::PublishAMessageOnA);
-  addTextRow(P::MQTT, pk::MQTT_Connection_Topic_Name, Txt::TopicNameConnection, Txt::TopicOfTheConnectionMessage);
-  addTextRow(P::MQTT, pk::MQTT_Connection_Message, Txt::MessageConnection, Txt::TextOfTheConnectionMessage);
-  addCheckRow(P::MQTT, pk::MQTT_Connection_Retained, Txt::RetainedConnection, Txt::TheBrokerKeepsTheConnection);
-  addTextRow(P::MQTT, pk::MQTT_Username, Txt::Username_449, Txt::UserNameForTheBroker);
-  addSecretRow(P::MQTT, pk::MQTT_Password, Txt::Password_451, Txt::PasswordForTheBrokerHold);
-  addTextRow(P::MQTT, pk::MQTT_ASync_Send_Time, Txt::SendTimeSeconds, Txt::IntervalInSecondsBetweenAsynchronous);
-  addTextRow(P::MQTT, pk::MQTT_Topic_DALI_Answer, Txt::TopicForDALIAnswer, Txt::TopicOnWhichDALIAnswers);
-  addCheckRow(P::MQTT, pk::MQTT_Enable_Reprogram, Txt::EnableReprogrammingViaMQTT, Txt::AllowReprogrammingThroughAnMQTT);
-  addTextRow(P::MQTT, pk::MQTT_Reprogram_Topic, Txt::ReprogrammingTopicName, Txt::TopicThatStartsAReprogramming);
-  addTextRow(P::MQTT, pk::MQTT_Reprogram_Value, Txt::ValueEnableReprogramming, Txt::ValueThatEnablesTheReprogramming);
+  addRows(P::MQTT);
   P_Broker_Test = new BrokerTestPanel(panels_[size_t(P::MQTT)]->content());
   P_Broker_Test->settingsSource = [this](BrokerSettings* out, QString* error) {
     return brokerSettingsFrom(values(), ws_.projectActive() ? ws_.Project_Path : QString(), out, error);
@@ -336,43 +321,13 @@ void TFParGen::addMqttRows() {
 // The converter's Ethernet address, TLS with its certificates, and the time server.
 void TFParGen::addNetworkRows() {
   using P = ParPanel;
-  addAddressRow(P::Ethernet, pk::Ethernet_IP1, Txt::IPAddress_456, Txt::IPAddressOfTheCableConnectionFirst);
-  addAddressRow(P::Ethernet, pk::Ethernet_SM1, Txt::SubNetMask_461, Txt::SubnetMaskOfTheCableConnectionFirst);
-  addAddressRow(P::Ethernet, pk::Ethernet_GAT1, Txt::Gateway_466, Txt::GatewayOfTheCableConnectionFirst, pk::Ethernet_EN_GAT, Txt::SendTrafficForOtherNetworks);
-
-  addCheckRow(P::TLS, pk::TLS_Enable, Txt::EnableTLS, Txt::EncryptTheConnectionToThe);
-  addCheckRow(P::TLS, pk::TLS_En_Server_Auth, Txt::ServerAuthentication, Txt::CheckTheBrokerSCertificate);
-  addCertificateRow(P::TLS, pk::TLS_Server_Auth_Certificate, Txt::ServerCertificate, Txt::ServerCertificateAFileName, "Btn_TLS_Server_Cert");
-  addCheckRow(P::TLS, pk::TLS_En_Client_Auth, Txt::ClientAuthentication, Txt::TheConverterProvesItsIdentity);
-  addCertificateRow(P::TLS, pk::TLS_Client_CA_Certificate, Txt::CACertificate, Txt::ChooseTheCACertificateFile, "Btn_TLS_CA_Cert");
-  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Certificate, Txt::ClientCertificate, Txt::ClientCertificateAFileName, "Btn_TLS_Client_Cert");
-  addCertificateRow(P::TLS, pk::TLS_Client_Auth_Key, Txt::ClientKey, Txt::PrivateKeyOfTheClient, "Btn_TLS_Client_Cert_Key");
-  addSecretRow(P::TLS, pk::TLS_Client_Auth_Key_Password, Txt::ClientKeyPassword, Txt::PassPhraseOfTheClient);
-
-  addTextRow(P::NTP, pk::NTP_Server_URL, Txt::ServerURL_570, Txt::HostNameOrIPAddressOfTheTime);
-  addTextRow(P::NTP, pk::NTP_Poll_Time, Txt::PollTimeSeconds, Txt::SecondsBetweenTwoTimeRequests);
+  for (P panel : {P::Ethernet, P::TLS, P::NTP}) addRows(panel);
 }
 
+// The Wi-Fi rows and two captions of its address blocks.
 void TFParGen::addWiFiRows() {
   using P = ParPanel;
-  addListRow(P::WiFi2, pk::WiFi_Type, Txt::Type_5101, Txt::Blank5102);
-  addAddressRow(P::WiFi2, pk::WiFi_IP1, Txt::IPAddress_5106, Txt::WiFiIPAddressFirst);
-  addAddressRow(P::WiFi2, pk::WiFi_SM1, Txt::SubNetMask_5111, Txt::WiFiSubnetMaskFirst);
-  addAddressRow(P::WiFi2, pk::WiFi_GAT1, Txt::Gateway_5116, Txt::WiFiGatewayFirstPart, pk::WiFi_EN_Gateway, Txt::SendWiFiTrafficFor);
-  addTextRow(P::WiFi2, pk::WiFi_SSID, Txt::SSID_5139, Txt::NameOfTheWiFi);
-  addListRow(P::WiFi2, pk::WiFi_Secure_Type, Txt::SecureType, Txt::SecurityOfTheWiFi);
-  addSecretRow(P::WiFi2, pk::WiFi_PWD, Txt::Password_5141, Txt::PasswordOfTheWiFi);
-  addCheckRow(P::WiFi2, pk::WiFi_EN_DHCP, Txt::EnableDHCP, Txt::HandOutAddressesToWi);
-  addAddressRow(P::WiFi2, pk::WiFi_DHCP_First_IP1, Txt::DHCPFirstIPAddress, Txt::FirstAddressHandedOutFirst);
-  addAddressRow(P::WiFi2, pk::WiFi_DHCP_SM1, Txt::DHCPSubNetMask, Txt::SubnetMaskHandedOutFirst);
-  addTextRow(P::WiFi2, pk::WiFi_Lease_Time, Txt::LeaseTimeSeconds, Txt::SecondsAnAddressHandedOut);
-  addListRow(P::WiFi2, pk::WiFi_Max_Client, Txt::MaxClient, Txt::LargestNumberOfWiFi);
-  addListRow(P::WiFi2, pk::WiFi_Channel, Txt::Channel, Txt::WiFiChannelOrAuto);
-  // The second address block: the converter of this model has one Wi-Fi address, so it is never
-  // shown; its values still pass through the file unchanged.
-  addAddressRow(P::WiFi2, pk::WiFi_IP2_IP1, Txt::IPAddress_5123, Txt::SecondWiFiIPAddressFirst);
-  addAddressRow(P::WiFi2, pk::WiFi_IP2_SM1, Txt::SubNetMask_5128, Txt::SecondWiFiSubnetMaskFirst);
-  addAddressRow(P::WiFi2, pk::WiFi_IP2_GAT1, Txt::Gateway_5133, Txt::SecondWiFiGatewayFirst, pk::WiFi_IP2_EN_Gateway, Txt::UseAGatewayForThe);
+  addRows(P::WiFi2);
   for (auto [name, text] : {std::pair{"L_WiFi2_IP1", Txt::IPAddress1}, std::pair{"L_WiFi2_IP2", Txt::IPAddress2}}) {
     auto* l = new QLabel(panels_[size_t(P::WiFi2)]->content());
     l->setObjectName(QString::fromLatin1(name));
@@ -382,21 +337,7 @@ void TFParGen::addWiFiRows() {
 }
 
 // The mobile modem: PIN, access point and login of each SIM.
-void TFParGen::addModemRows() {
-  using P = ParPanel;
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN, Txt::PIN_4151, Txt::PINOfTheSIMCard);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN, Txt::APN_4153, Txt::AccessPointNameOfThe);
-  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE, Txt::AuthenticationType, Txt::HowTheModemAuthenticatesTo);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME, Txt::Username_4222, Txt::UserNameForTheMobile);
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD, Txt::Password_4224, Txt::PasswordForTheMobileNetwork);
-  addCheckRow(P::GSM_GPRS, pk::GSM_GPRS_ENABLE_SECOND_SIM, Txt::EnableSecondSIMSIM2, Txt::UseASecondSIMCard);
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PIN_2, Txt::PIN2_5234, Txt::PINOfTheSecondSIM);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_APN_2, Txt::APN2_5236, Txt::AccessPointNameForThe);
-  addListRow(P::GSM_GPRS, pk::GSM_GPRS_AUTHTYPE_2, Txt::AuthenticationType2, Txt::HowTheModemAuthenticatesWith);
-  addTextRow(P::GSM_GPRS, pk::GSM_GPRS_USERNAME_2, Txt::Username2, Txt::UserNameForTheSecond);
-  addSecretRow(P::GSM_GPRS, pk::GSM_GPRS_PASSWORD_2, Txt::Password2, Txt::PasswordForTheSecondSIM);
-  addListRow(P::GSM_GPRS, pk::GSM_GPRS_MAIN_SIM, Txt::MainSIM, Txt::SIMCardTheModemUses);
-}
+void TFParGen::addModemRows() { addRows(ParPanel::GSM_GPRS); }
 
 // Address chains: a full stop moves on to the next field of the chain.
 void TFParGen::chainAddressFields() {
@@ -497,9 +438,9 @@ void TFParGen::Move_GroupBoxs() {
   for (int i = 0; i < kParPanelCount; ++i) {
     const PanelPlan& pp = plan[size_t(i)];
     CollapsiblePanel* panel = panels_[size_t(i)];
-    for (const char* name : rowOrder_[size_t(i)]) {
-      Row& r = rows_[name];
-      const RowPlace* place = pp.find(name);
+    for (int key : rowOrder_[size_t(i)]) {
+      Row& r = rows_[key];
+      const RowPlace* place = pp.find(key);
       if (r.caption) r.caption->setVisible(place);
       for (QWidget* w : r.widgets) w->setVisible(place);
       if (!place) continue;
@@ -747,7 +688,7 @@ void TFParGen::Set_Lang() {
   Btn_OK->setToolTip(T(Txt::ConfirmAndSaveTheCurrent));
   Btn_Cancel->setText(T(Txt::Cancel_403));
   Btn_Cancel->setToolTip(T(Txt::ExitAndDiscardTheCurrent));
-  for (auto& [name, r] : rows_) {
+  for (auto& [key, r] : rows_) {
     setCaption(r.caption ? r.caption : r.widgets.front(), T(r.captionText));
     for (auto [w, hint] : r.hints) w->setToolTip(T(hint));
     for (QWidget* w : r.widgets)

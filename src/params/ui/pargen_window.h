@@ -95,21 +95,23 @@ class TFParGen : public DialogFrame {
   int panelWidth() const;
   void fillWiFiLists();
 
-  Row& addRow(ParPanel panel, const char* name, int caption);
+  // The rows of `panel` as the table of param_rows.h gives them, in its order.
+  void addRows(ParPanel panel);
+  Row& addRow(const ParamRow& row);
   QLineEdit* lineEdit(int key, QWidget* parent);
-  void addTextRow(ParPanel panel, int key, int caption, int hint);
-  void addSecretRow(ParPanel panel, int key, int caption, int hint);
-  void addCertificateRow(ParPanel panel, int key, int caption, int hint, const char* button);
-  void addListRow(ParPanel panel, int key, int caption, int hint);
-  void addCheckRow(ParPanel panel, int key, int caption, int hint);
-  void addAddressRow(ParPanel panel, int firstKey, int caption, int firstHint,
-                     int gatewayKey = -1, int gatewayHint = -1);
+  QCheckBox* checkBox(int key, QWidget* parent);
+  void addTextRow(const ParamRow& row);
+  void addSecretRow(const ParamRow& row);
+  void addCertificateRow(const ParamRow& row);
+  void addListRow(const ParamRow& row);
+  void addCheckRow(const ParamRow& row);
+  void addAddressRow(const ParamRow& row);
 
   Workspace& ws_;
   std::array<QWidget*, kParamCount> controls_{};
   std::array<CollapsiblePanel*, kParPanelCount> panels_{};
-  std::map<std::string_view, Row> rows_;
-  std::vector<std::vector<const char*>> rowOrder_;
+  std::map<int, Row> rows_;                 // by the row's key
+  std::vector<std::vector<int>> rowOrder_;  // the keys of each panel's rows
   std::vector<std::pair<QLabel*, int>> extraLabels_;  // captions outside the rows
   std::map<QWidget*, QWidget*> nextInChain_;           // address fields and where a dot leads
   std::map<QToolButton*, QLineEdit*> certificateButtons_;
