@@ -11,6 +11,8 @@
 set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CXX="${MINGW_CXX:-x86_64-w64-mingw32-g++}"
+# The build's generated headers (text/text_ids.h, the named text ids).
+GENERATED="${KOLVANE_GENERATED_DIR:-${KOLVANE_BUILD_DIR:-$ROOT/build}/generated}"
 if ! command -v "$CXX" >/dev/null 2>&1; then
   echo "skipped: $CXX is not installed (Debian package g++-mingw-w64-x86-64)"
   exit 77
@@ -49,7 +51,7 @@ mapfile -t QT_FILES < <(cd "$ROOT" && grep -rlE '^[[:space:]]*#[[:space:]]*if(n?
                          while read -r f; do [ -f "$f" ] && echo "$f"; done | sort -u)
 for f in "${QT_FILES[@]}"; do
   if "$CXX_POSIX" -std=c++20 -fsyntax-only -Wall -Wextra -isystem "$QT" -isystem "$QT/QtCore" -isystem "$QT/QtGui" \
-       -isystem "$QT/QtWidgets" -isystem "$QT/QtNetwork" -isystem "$OUT/include" -I"$ROOT/src" -I"$ROOT/tools/updater" \
+       -isystem "$QT/QtWidgets" -isystem "$QT/QtNetwork" -isystem "$OUT/include" -I"$ROOT/src" -I"$GENERATED" -I"$ROOT/tools/updater" \
        "$ROOT/$f"; then
     echo "syntax checked for Windows: $f"
   else
