@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <optional>
 
 #include "common/path_guard.h"
 #include "common/xml.h"
@@ -48,12 +50,78 @@ void Workspace::Set_Files() {
 
 ProjectFiles Workspace::projectFiles() const { return ProjectFiles::inFolder(Project_Path); }
 
+namespace {
+
+// Window sizes and column widths are whole pixels up to this.
+constexpr int kMaxPixels = 16384;
+
+// "12 0 80": whole numbers from 0 to kMaxPixels separated by blanks; nothing when any is not.
+std::optional<QList<int>> pixelList(const QString& text) {
+  QList<int> out;
+  for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const int v = part.toInt(&ok);
+    if (!ok || v < 0 || v > kMaxPixels) return std::nullopt;
+    out << v;
+  }
+  return out;
+}
+
+bool isXmlName(const QString& name) {
+  if (name.isEmpty() || !(name[0].isLetter() || name[0] == u'_')) return false;
+  for (QChar c : name)
+    if (c.unicode() > 0x7F || !(c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.')) return false;
+  return true;
+}
+
+// <lastwindows><TFReceiveJ1939><size>900 400</size><sga>44 64 ...</sga></TFReceiveJ1939>...:
+// what cannot be read is left out, the rest is kept.
+void readWindowLooks(pugi::xml_node group, std::map<QString, Workspace::WindowLook>& out) {
+  for (pugi::xml_node w = group.first_child(); w; w = w.next_sibling()) {
+    if (w.type() != pugi::node_element) continue;
+    Workspace::WindowLook look;
+    for (pugi::xml_node item = w.first_child(); item; item = item.next_sibling()) {
+      if (item.type() != pugi::node_element) continue;
+      const QString name = QString::fromUtf8(item.name());
+      const std::optional<QList<int>> values = pixelList(QString::fromUtf8(item.child_value()));
+      if (!values || values->isEmpty()) continue;
+      if (name == u"size") {
+        if (values->size() == 2 && values->at(0) > 0 && values->at(1) > 0) {
+          look.width = values->at(0);
+          look.height = values->at(1);
+        }
+      } else {
+        look.columns[name] = *values;
+      }
+    }
+    if (look.width > 0 || !look.columns.empty()) out[QString::fromUtf8(w.name())] = std::move(look);
+  }
+}
+
+void writeWindowLooks(pugi::xml_node group, const std::map<QString, Workspace::WindowLook>& looks) {
+  auto joined = [](const QList<int>& values) {
+    QStringList parts;
+    for (int v : values) parts << QString::number(std::clamp(v, 0, kMaxPixels));
+    return parts.join(u' ');
+  };
+  for (const auto& [window, look] : looks) {
+    if (!isXmlName(window)) continue;
+    pugi::xml_node w = group.append_child(window.toUtf8().constData());
+    if (look.width > 0 && look.height > 0) xml::appendTextElement(w, "size", joined({look.width, look.height}));
+    for (const auto& [grid, widths] : look.columns)
+      if (isXmlName(grid) && grid != u"size") xml::appendTextElement(w, grid.toUtf8().constData(), joined(widths));
+  }
+}
+
+}  // namespace
+
 QString Workspace::readSettings() {
   Project_Name.clear();
   Project_Path.clear();
   Last_IP_Address = QStringLiteral("192.168.2.205");
   Language_Name = QStringLiteral("English");
   enable_internet = enable_update = enable_jump_field_tables = Double_Click_Auto_Size = false;
+  Window_Looks.clear();
 
   const QString path = settingsFile();
   if (!QFileInfo::exists(path)) return {};
@@ -76,6 +144,7 @@ QString Workspace::readSettings() {
   enable_update = flag("enable_update");
   enable_jump_field_tables = flag("enable_jump_field_tables");
   Double_Click_Auto_Size = flag("Double_Click_Auto_Size");
+  readWindowLooks(root.child("lastwindows"), Window_Looks);
   return {};
 }
 
@@ -91,6 +160,8 @@ bool Workspace::Save_Setting(QString* error) const {
   xml::appendTextElement(net, "enable_update", bit(enable_update));
   xml::appendTextElement(net, "enable_jump_field_tables", bit(enable_jump_field_tables));
   xml::appendTextElement(net, "Double_Click_Auto_Size", bit(Double_Click_Auto_Size));
+  // Only once a window was shown, so that a settings file stays as it was until then.
+  if (!Window_Looks.empty()) writeWindowLooks(root.append_child("lastwindows"), Window_Looks);
   // The settings file holds its root element alone: no declaration, no comment.
   return xml::save(doc, settingsFile(), error, false);
 }

@@ -2,6 +2,9 @@
 // The workspace: the folder of the program with its settings file Kolvane.xml and the folders
 // MASTER, PROJECTS and LANGUAGE; the active project and the paths of its step files; the
 // switches every window reads.
+#include <map>
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +31,15 @@ struct Workspace {
   bool enable_update = false;
   bool enable_jump_field_tables = false;
   bool Double_Click_Auto_Size = false;
+
+  // How each table window was left: its size and the widths of its grids' columns, kept in the
+  // settings file between runs (group "lastwindows"). Keys are the windows' object names; the
+  // column lists are keyed by the grids' object names and hold every column, hidden ones as 0.
+  struct WindowLook {
+    int width = 0, height = 0;  // 0: not known
+    std::map<QString, QList<int>> columns;
+  };
+  std::map<QString, WindowLook> Window_Looks;
 
   bool projectActive() const { return !Project_Path.isEmpty(); }
   QString settingsFile() const { return Exe_Path + QStringLiteral("/Kolvane.xml"); }

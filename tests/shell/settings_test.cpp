@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QSize>
 #include <gtest/gtest.h>
 
 #include "project/workspace.h"
@@ -110,6 +111,45 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"NotWellFormed", "<Conf_Settings><lastproj>", "", "192.168.2.205", "English", false, false},
         SettingsCase{"Binary", "\x01\x02\xff\xfe garbage", "", "192.168.2.205", "English", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Workspace, WindowSizesAndColumnWidthsComeBack) {
+  test::TempDir dir;
+  Workspace ws = prepared(dir);
+  ws.Window_Looks[QStringLiteral("TFReceiveJ1939")] = {900, 420, {{QStringLiteral("sga"), {44, 70, 0, 120}}}};
+  ws.Window_Looks[QStringLiteral("TFMQTT_Set_Topic")] = {1200, 500, {{QStringLiteral("ACG_Pub"), {44, 180}},
+                                                                     {QStringLiteral("ACG_Sub"), {44, 270}}}};
+  ASSERT_TRUE(ws.Save_Setting());
+  EXPECT_TRUE(test::readFile(dir.file("Kolvane.xml"))
+                  .contains("<lastwindows><TFMQTT_Set_Topic><size>1200 500</size><ACG_Pub>44 180</ACG_Pub>"
+                            "<ACG_Sub>44 270</ACG_Sub></TFMQTT_Set_Topic><TFReceiveJ1939><size>900 420</size>"
+                            "<sga>44 70 0 120</sga></TFReceiveJ1939></lastwindows></Conf_Settings>"));
+  Workspace back = prepared(dir);
+  back.readSettings();
+  ASSERT_EQ(back.Window_Looks.size(), 2u);
+  const Workspace::WindowLook& rx = back.Window_Looks[QStringLiteral("TFReceiveJ1939")];
+  EXPECT_EQ(QSize(rx.width, rx.height), QSize(900, 420));
+  EXPECT_EQ(rx.columns.at(QStringLiteral("sga")), QList<int>({44, 70, 0, 120}));
+  EXPECT_EQ(back.Window_Looks[QStringLiteral("TFMQTT_Set_Topic")].columns.at(QStringLiteral("ACG_Sub")),
+            QList<int>({44, 270}));
+
+  // What cannot be read is left out, the rest is kept; a file without the group has none.
+  test::writeFile(dir.file("Kolvane.xml"),
+                  "<Conf_Settings><lastlang><language>Deutsch</language></lastlang><lastwindows>"
+                  "<A><size>900</size><sga>1 x 3</sga><g2>10 20</g2></A>"
+                  "<B><size>-5 300</size><sga>99999 1</sga></B>"
+                  "<C><size>640 480</size></C>"
+                  "</lastwindows></Conf_Settings>");
+  back.readSettings();
+  EXPECT_EQ(back.Language_Name, "Deutsch");
+  ASSERT_EQ(back.Window_Looks.size(), 2u);
+  EXPECT_EQ(back.Window_Looks[QStringLiteral("A")].width, 0);
+  EXPECT_EQ(back.Window_Looks[QStringLiteral("A")].columns.size(), 1u);
+  EXPECT_EQ(back.Window_Looks[QStringLiteral("A")].columns[QStringLiteral("g2")], QList<int>({10, 20}));
+  EXPECT_EQ(back.Window_Looks[QStringLiteral("C")].height, 480);
+  test::writeFile(dir.file("Kolvane.xml"), "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
+  back.readSettings();
+  EXPECT_TRUE(back.Window_Looks.empty());
+}
 
 TEST(Workspace, MalformedSettingsAreReportedNotFatal) {
   test::TempDir dir;

@@ -44,9 +44,10 @@ QString FrameWindow::filePath() const { return ws().*config_.file; }
 
 void FrameWindow::FormShow() {
   if (!columnsFitted_) {
-    // The columns fill the window's first size without a horizontal scroll bar.
+    // The columns fill the window's first size without a horizontal scroll bar, unless they come
+    // back as the user left them.
     columnsFitted_ = true;
-    sga->fitColumnsToWidth();
+    if (!columnsRestored()) sga->fitColumnsToWidth();
   }
   sga->commitEditor();
   takeFileStamp();

@@ -69,6 +69,7 @@ void TableModel::rowsChanged(int first, int last) {
   first = std::max(first, 1);
   last = std::min(last, table_->rowCount());
   if (first > last) return;
+  ++changes_;
   emit dataChanged(index(first - 1, 0), index(last - 1, columnCount() - 1));
   // A computed column depends on the rows above: the rows below follow.
   if (computed_ && last < table_->rowCount())
@@ -229,6 +230,7 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
   beginEdit();
   table_->setCell(row, column, text);
   endEdit();
+  ++changes_;
   emit dataChanged(index, index);
   if (computed_) rowsChanged(row, row);
   return true;
@@ -442,8 +444,13 @@ void TableGrid::resetRows() {
 }
 
 void TableGrid::tableReloaded() {
-  delegate_->finishEditing();
+  delegate_->finishEditing();  // before the new rows: an open editor must not write into them
   model_->allChanged();
+  showFromTop();
+}
+
+void TableGrid::showFromTop() {
+  delegate_->finishEditing();
   model_->clearHistory();
   clearSelection();
   setCurrentCell(1, firstVisibleColumn());

@@ -35,6 +35,9 @@ class TableModel : public QAbstractTableModel {
 
   // Tells the views that data rows first..last changed.
   void rowsChanged(int first, int last);
+  // Counts the changes told to the views (edits, undo and redo, reloads): the table is as it was
+  // as long as the count is.
+  quint64 changeCount() const { return changes_; }
   void allChanged();
 
   // A read-only column after the table's last one, worked out from the table row by row (its
@@ -99,6 +102,7 @@ class TableModel : public QAbstractTableModel {
   RowHint rowHint_;
   int rowHintColumn_ = -1;
   int editDepth_ = 0;
+  quint64 changes_ = 0;
   std::vector<QString> before_;
   std::vector<Step> undo_, redo_;
 };
@@ -158,6 +162,8 @@ class TableGrid : public QTableView {
   void resetRows();
   // After the table was filled anew behind the grid's back: shows it from row 1.
   void tableReloaded();
+  // Shows the table as it stands from row 1 again, with nothing selected and no history.
+  void showFromTop();
 
   // The current data row (1..N) and real column, 0 when there is none.
   int currentRow() const;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
@@ -69,6 +70,10 @@ void TableWindow::setGridTexts(TableGrid* grid) {
 void TableWindow::showEvent(QShowEvent* event) {
   DialogFrame::showEvent(event);
   if (event->spontaneous()) return;  // shown again after being minimised: not a new show
+  if (!lookRestored_) {
+    lookRestored_ = true;
+    restoreLook();
+  }
   FormShow();
   if (pendingRow_ > 0) {
     if (TableGrid* grid = grids().value(pendingGrid_)) {
@@ -87,6 +92,42 @@ void TableWindow::showEvent(QShowEvent* event) {
     const QString text = load_.problem + QStringLiteral("\n\n") + T(Txt::TheWindowShowsWhatCould);
     QTimer::singleShot(0, this, [text] { messages().warning(text); });
   }
+}
+
+void TableWindow::hideEvent(QHideEvent* event) {
+  DialogFrame::hideEvent(event);
+  if (!event->spontaneous()) rememberLook();
+}
+
+void TableWindow::restoreLook() {
+  const auto found = ws().Window_Looks.find(objectName());
+  if (found == ws().Window_Looks.end()) return;
+  const Workspace::WindowLook& look = found->second;
+  if (look.width > 0 && look.height > 0) {
+    QSize size = QSize(look.width, look.height).expandedTo(minimumSize());
+    // A window never comes back larger than the screen it opens on.
+    if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size());
+    resize(size);
+  }
+  for (TableGrid* g : grids()) {
+    const auto widths = look.columns.find(g->objectName());
+    // A list of another number of columns belongs to another version of the table: left alone.
+    if (widths == look.columns.end() || widths->second.size() != g->model()->columnCount()) continue;
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+      if (!g->isColumnHidden(c) && widths->second[c] > 0) g->setColumnWidth(c, widths->second[c]);
+    columnsRestored_ = true;
+  }
+}
+
+void TableWindow::rememberLook() {
+  Workspace::WindowLook look;
+  look.width = width();
+  look.height = height();
+  for (TableGrid* g : grids()) {
+    QList<int>& widths = look.columns[g->objectName()];
+    for (int c = 0; c < g->model()->columnCount(); ++c) widths << (g->isColumnHidden(c) ? 0 : g->columnWidth(c));
+  }
+  ws().Window_Looks[objectName()] = std::move(look);
 }
 
 void TableWindow::showFailure(TableGrid* grid, const CheckFailure& f) {

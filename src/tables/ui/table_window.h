@@ -76,13 +76,22 @@ class TableWindow : public DialogFrame {
   // Gives a grid its header texts and hints from the text table.
   static void setGridTexts(TableGrid* grid);
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  // True when the first show gave the grids the column widths of the last run.
+  bool columnsRestored() const { return columnsRestored_; }
 
  private:
+  // The window's size and column widths: taken from the workspace at the first show, given back
+  // to it each time the window closes (the settings file keeps them between runs).
+  void restoreLook();
+  void rememberLook();
+
   int textBase_, deleteText_;
   Workspace& ws_;
   LoadReport load_;
   FileStamp stamp_;
   int pendingGrid_ = -1, pendingRow_ = 0;
+  bool lookRestored_ = false, columnsRestored_ = false;
 };
 
 }  // namespace kv

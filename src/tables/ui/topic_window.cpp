@@ -1,6 +1,7 @@
 #include "tables/ui/topic_window.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
+#include "tables/frame_tables.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/template_window.h"
 
@@ -50,6 +52,19 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
   //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
   ACG_Sub = makeGrid(ws, tables_.subscribe, TS_Sub, "ACG_Sub",
                      {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
+  // Beside each row: the frame rows it meets in the converter's arrays.
+  ACG_Pub->tableModel()->setComputedColumn(1280, 1281, TableModel::ComputedFull([this](const Table& t, int row) {
+    if (!positions_) return TableModel::ComputedCell{};
+    const ArrayLink link = publishSources(t, row, receiveBytes_);
+    return TableModel::ComputedCell{link.text, link.hint, link.warning};
+  }));
+  ACG_Sub->tableModel()->setComputedColumn(1282, 1283, TableModel::ComputedFull([this](const Table& t, int row) {
+    if (!positions_) return TableModel::ComputedCell{};
+    const ArrayLink link = subscribeTakers(t, row, sendBytes_);
+    return TableModel::ComputedCell{link.text, link.hint, false};
+  }));
+  ACG_Pub->setColumnWidth(ACG_Pub->tableModel()->computedColumn(), 220);
+  ACG_Sub->setColumnWidth(ACG_Sub->tableModel()->computedColumn(), 220);
   ACG_Pub->setWindowDoubleClickColumn(pub::Template);
   ACG_Sub->setWindowDoubleClickColumn(sub::Template);
   connect(ACG_Pub, &TableGrid::cellDoubleClicked, this, [this] { ACG_MQTT_DblClickCell(ACG_Pub); });
@@ -108,20 +123,84 @@ QString TFMQTT_Set_Topic::filePath() const { return ws().MQTT_Set_Topic_File; }
 
 int TFMQTT_Set_Topic::templateColumn(TableGrid* grid) const { return grid == ACG_Sub ? int(sub::Template) : int(pub::Template); }
 
+bool TFMQTT_Set_Topic::FileSeen::changed(const QString& at) {
+  QFile file(at);
+  const bool there = file.open(QIODevice::ReadOnly);
+  // Same path, still missing or of the same size: the bytes tell.
+  if (read && at == path && there == exists && (!there || file.size() == bytes.size())) {
+    if (!there) return false;
+    const QByteArray now = file.readAll();
+    if (now == bytes) return false;
+    bytes = now;
+    return true;
+  }
+  read = true;
+  path = at;
+  exists = there;
+  bytes = there ? file.readAll() : QByteArray();
+  return true;
+}
+
+bool TFMQTT_Set_Topic::readFrameFiles() {
+  const bool parGen = parGenFile_.changed(ws().ParGen_File);
+  positions_ = parGenFile_.exists;
+  bool changed = parGen;
+  if (receiveFile_.changed(ws().J1939_Rec_Frames_File)) {
+    Table t(receiveLayout());
+    if (receiveFile_.exists) readReceiveFile(receiveFile_.path, t);
+    receiveBytes_ = receiveFrameBytes(t);
+    changed = true;
+  }
+  if (sendFile_.changed(ws().J1939_Send_Frames_File)) {
+    Table t(sendLayout());
+    if (sendFile_.exists) readSendFile(sendFile_.path, t);
+    sendBytes_ = sendFrameBytes(t);
+    changed = true;
+  }
+  return changed;
+}
+
 void TFMQTT_Set_Topic::FormShow() {
   Working_Mode = 1;
   ACG_Pub->commitEditor();
   ACG_Sub->commitEditor();
   PC_Topic->setTabVisible(1, true);
   PC_Topic->setCurrentWidget(TS_Pub);
-  tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
-  takeFileStamp();
-  setLoadReport(readTopicFile(filePath(), tables_));  // empties both tables first
-  CB_Allow_CR_LF->setChecked(tables_.allowCrLf);
-  ACG_Pub->tableReloaded();
-  ACG_Sub->tableReloaded();
+  const bool framesChanged = readFrameFiles();
+  // Shown again as they stand when nothing was edited since the file was read and the file on
+  // disk still holds the same bytes; otherwise read again (Cancel's edits are dropped that way).
+  const bool edited = ACG_Pub->tableModel()->changeCount() != pubChanges_ ||
+                      ACG_Sub->tableModel()->changeCount() != subChanges_;
+  const bool fileChanged = topicFile_.changed(filePath());
+  if (edited || fileChanged || !topicFile_.exists) {
+    tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
+    takeFileStamp();
+    setLoadReport(readTopicFile(filePath(), tables_));  // empties both tables first
+    allowCrLfRead_ = tables_.allowCrLf;
+    CB_Allow_CR_LF->setChecked(tables_.allowCrLf);
+    ACG_Pub->tableReloaded();
+    ACG_Sub->tableReloaded();
+    pubChanges_ = ACG_Pub->tableModel()->changeCount();
+    subChanges_ = ACG_Sub->tableModel()->changeCount();
+    updateAreaUsage();
+  } else {
+    const bool optionChanged = CB_Allow_CR_LF->isChecked() != allowCrLfRead_;
+    CB_Allow_CR_LF->setChecked(allowCrLfRead_);
+    tables_.allowCrLf = allowCrLfRead_;
+    if (framesChanged) {
+      ACG_Pub->tableModel()->allChanged();
+      ACG_Sub->tableModel()->allChanged();
+      pubChanges_ = ACG_Pub->tableModel()->changeCount();
+      subChanges_ = ACG_Sub->tableModel()->changeCount();
+    }
+    ACG_Pub->showFromTop();
+    ACG_Sub->showFromTop();
+    // The area figure follows the tables and the parameter file: worked out again only when
+    // one of the files it reads changed.
+    if (framesChanged || optionChanged) updateAreaUsage();
+    else areaTimer_->stop();
+  }
   Do_Copy_Pub = Do_Copy_Sub = false;
-  updateAreaUsage();
 }
 
 namespace {

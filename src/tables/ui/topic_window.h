@@ -2,6 +2,7 @@
 // "Set MQTT Topics": the publish and subscribe tables of MQTT_Set_Topic.xml.
 #include <functional>
 
+#include "compiler/array_links.h"
 #include "tables/topic_table.h"
 #include "tables/ui/table_window.h"
 
@@ -64,7 +65,24 @@ class TFMQTT_Set_Topic : public TableWindow {
   void ACG_MQTT_DblClickCell(TableGrid* grid);
   int templateColumn(TableGrid* grid) const;
 
+  // A project file as the window last read it: shown again without reading it when its bytes
+  // on disk are still these.
+  struct FileSeen {
+    QString path;
+    bool read = false, exists = false;
+    QByteArray bytes;
+    // True (and the record updated) when the file at `path` is not what was seen.
+    bool changed(const QString& path);
+  };
+  // The frame files the two computed columns follow, read again when they changed.
+  bool readFrameFiles();
+
   TopicTables tables_;
+  FileSeen topicFile_, parGenFile_, receiveFile_, sendFile_;
+  bool allowCrLfRead_ = false;
+  quint64 pubChanges_ = 0, subChanges_ = 0;  // the grids' change counts after the last load
+  bool positions_ = false;                   // the project has a parameter file: topics have places
+  std::vector<FrameBytes> receiveBytes_, sendBytes_;
   QTimer* areaTimer_ = nullptr;
   TFTopicTemplate* templateEditor_ = nullptr;
 };

@@ -378,7 +378,9 @@ TEST_F(BlockEdit, NumberColumnsOfTheFrameWindowsShowFiveDigitsAtTheFirstSize) {
     TableGrid* g = w->sga;
     const int digits = g->fontMetrics().horizontalAdvance(QStringLiteral("61444"));
     for (int c = 1; c < g->layout().columnCount(); ++c)
-      if (isNumericColumn(g->layout(), c)) EXPECT_GT(g->columnWidth(c), digits) << w->objectName().toStdString() << " " << c;
+      if (isNumericColumn(g->layout(), c)) {
+        EXPECT_GT(g->columnWidth(c), digits) << w->objectName().toStdString() << " " << c;
+      }
     QCoreApplication::processEvents();
     EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << w->objectName().toStdString();
     w->hide();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "project/workspace.h"
 #include "support/test_support.h"
 #include "tables/frame_tables.h"
+#include "tables/topic_table.h"
 #include "tables/ui/receive_window.h"
 #include "tables/ui/send_window.h"
 #include "tables/ui/table_grid.h"
@@ -86,6 +88,63 @@ TEST_F(WindowsTest, ReceiveRowsSurviveOkAndANewShow) {
   EXPECT_EQ(g->table().cell(2, rec::Mnemonic), u"EEC1");
   EXPECT_EQ(g->table().cell(4, rec::PGN), QString());
   EXPECT_EQ(g->currentRow(), 1);
+}
+
+TEST_F(WindowsTest, EachWindowComesBackAtTheSizeAndColumnWidthsOfTheLastRun) {
+  const QSize firstReceive = receive.size();
+  open(receive);
+  const int fittedPgn = receive.sga->columnWidth(rec::PGN);
+  receive.resize(700, 300);
+  receive.sga->setColumnWidth(rec::PGN, 99);
+  receive.sga->setColumnWidth(receive.sga->tableModel()->computedColumn(), 77);
+  receive.reject();
+  open(topics);
+  topics.resize(780, 420);
+  topics.ACG_Pub->setColumnWidth(pub::Topic, 333);
+  topics.ACG_Sub->setColumnWidth(sub::Mnemonic, 55);
+  topics.Btn_Cancel->click();
+  ASSERT_FALSE(topics.isVisible());
+
+  // Through the settings file into the next run.
+  test::TempDir exe;
+  ASSERT_TRUE(ws.prepareFolders(exe.path()));
+  ASSERT_TRUE(ws.Save_Setting());
+  Workspace next;
+  ASSERT_TRUE(next.prepareFolders(exe.path()));
+  next.readSettings();
+  next.Project_Path = dir.path();
+  next.Set_Files();
+  TFReceiveJ1939 receive2;
+  TFMQTT_Set_Topic topics2;
+  TFTransmitJ1939 send2;  // never shown: it keeps its first size and fitted columns
+  for (TableWindow* w : std::initializer_list<TableWindow*>{&receive2, &topics2, &send2}) w->setWorkspace(&next);
+  EXPECT_EQ(receive2.size(), firstReceive);  // nothing changes before the show
+  open(receive2);
+  EXPECT_EQ(receive2.size(), QSize(700, 300));
+  EXPECT_EQ(receive2.sga->columnWidth(rec::PGN), 99);
+  EXPECT_EQ(receive2.sga->columnWidth(receive2.sga->tableModel()->computedColumn()), 77);
+  open(topics2);
+  EXPECT_EQ(topics2.size(), QSize(780, 420));
+  EXPECT_EQ(topics2.ACG_Pub->columnWidth(pub::Topic), 333);
+  EXPECT_EQ(topics2.ACG_Sub->columnWidth(sub::Mnemonic), 55);
+  EXPECT_TRUE(topics2.ACG_Pub->isColumnHidden(pub::IPAddress));  // hidden columns stay hidden
+  open(send2);
+  EXPECT_EQ(send2.size(), send.size());
+  receive2.reject();
+  topics2.reject();
+  send2.reject();
+
+  // A settings file without them: the first size and the fitted columns, as before.
+  Workspace plain;
+  plain.Project_Path = dir.path();
+  plain.Set_Files();
+  TFReceiveJ1939 receive3;
+  receive3.setWorkspace(&plain);
+  open(receive3);
+  EXPECT_EQ(receive3.size(), firstReceive);
+  EXPECT_EQ(receive3.sga->columnWidth(rec::PGN), fittedPgn);
+  receive3.reject();
+  EXPECT_EQ(topics.size(), QSize(780, 420));
 }
 
 TEST_F(WindowsTest, EnterWithoutTheJumpCommitsTheCellAndPressesNoButton) {
@@ -362,6 +421,100 @@ TEST_F(WindowsTest, TopicTablesTheOptionAndMultiLineTemplatesComeBackAfterOk) {
   topics.Btn_OK->click();
   EXPECT_EQ(msgs.messages.last(), u"Error row 1!! [MQTT Subscribe] Position must be beetween 0 and 1439");
   EXPECT_EQ(topics.PC_Topic->currentWidget(), topics.TS_Sub);
+  topics.reject();
+}
+
+TEST_F(WindowsTest, ASecondShowReadsTheFileOnlyWhenItChangedAndCancelStillDropsEdits) {
+  TopicTables file;
+  file.publish.setRowTexts(1, {"plant/a", "N", "0", "Int", "2", "0", "", "N", "", "$VALUE$", "N", "N", "N", "", "m"});
+  file.allowCrLf = true;
+  ASSERT_TRUE(writeTopicFile(ws.MQTT_Set_Topic_File, file, nullptr));
+  TableModel* pub = topics.ACG_Pub->tableModel();
+  open(topics);
+  EXPECT_EQ(topics.tables().publish.cell(1, pub::Topic), u"plant/a");
+  topics.ACG_Pub->setCurrentCell(1, pub::Mnemonic);
+  topics.reject();
+
+  // Unchanged: shown again as it was, from row 1, without reading the tables again.
+  const quint64 shown = pub->changeCount();
+  open(topics);
+  EXPECT_EQ(pub->changeCount(), shown);
+  EXPECT_EQ(topics.tables().publish.cell(1, pub::Topic), u"plant/a");
+  EXPECT_EQ(topics.ACG_Pub->currentColumn(), pub::Topic);
+  EXPECT_TRUE(topics.CB_Allow_CR_LF->isChecked());
+  // Edits and the option are dropped by Cancel.
+  setText(topics.ACG_Pub, 1, pub::Topic, "plant/edited");
+  topics.CB_Allow_CR_LF->setChecked(false);
+  topics.reject();
+  open(topics);
+  EXPECT_EQ(topics.tables().publish.cell(1, pub::Topic), u"plant/a");
+  EXPECT_TRUE(topics.CB_Allow_CR_LF->isChecked());
+  EXPECT_FALSE(pub->canUndo());
+  topics.reject();
+  // Changed on disk, even to the same size: read again.
+  file.publish.setCell(1, pub::Topic, "plant/b");
+  ASSERT_TRUE(writeTopicFile(ws.MQTT_Set_Topic_File, file, nullptr));
+  open(topics);
+  EXPECT_EQ(topics.tables().publish.cell(1, pub::Topic), u"plant/b");
+  topics.reject();
+  // Removed: the tables empty.
+  ASSERT_TRUE(QFile::remove(ws.MQTT_Set_Topic_File));
+  open(topics);
+  EXPECT_EQ(topics.tables().publish.cell(1, pub::Topic), QString());
+  topics.reject();
+}
+
+TEST_F(WindowsTest, TopicRowsShowTheFrameRowsTheyMeetInTheArrays) {
+  test::writeFile(ws.ParGen_File, "<Par_Gen></Par_Gen>");
+  Table rx(receiveLayout());
+  rx.setRowTexts(1, {"0", "61444", "0", "N", "0", "8", "N", "N", "1000", "EEC1"});
+  ASSERT_TRUE(writeReceiveFile(ws.J1939_Rec_Frames_File, rx, nullptr));
+  Table tx(sendLayout());
+  tx.setRowTexts(1, {"6", "0", "65280", "7", "4", "N", "N", "N", "", "out"});
+  ASSERT_TRUE(writeSendFile(ws.J1939_Send_Frames_File, tx, nullptr));
+  open(topics);
+  const int from = topics.ACG_Pub->tableModel()->computedColumn(), by = topics.ACG_Sub->tableModel()->computedColumn();
+  ASSERT_GT(from, 0);
+  EXPECT_EQ(topics.ACG_Pub->model()->headerData(from, Qt::Horizontal).toString(), u"Read from");
+  EXPECT_EQ(topics.ACG_Sub->model()->headerData(by, Qt::Horizontal).toString(), u"Sent by");
+  auto cell = [](TableGrid* g, int row, int column, int role = Qt::DisplayRole) {
+    return g->model()->index(row - 1, column).data(role);
+  };
+  const QColor red(0xC0, 0x00, 0x00);
+  setText(topics.ACG_Pub, 1, pub::Topic, "p/1");
+  setText(topics.ACG_Pub, 1, pub::Dimension, "2");
+  setText(topics.ACG_Pub, 1, pub::Position, "6");
+  EXPECT_EQ(cell(topics.ACG_Pub, 1, from).toString(), u"PGN 61444 SA 0 EEC1");
+  EXPECT_NE(cell(topics.ACG_Pub, 1, from, Qt::ForegroundRole).value<QColor>(), red);
+  EXPECT_EQ(cell(topics.ACG_Pub, 1, from, Qt::ToolTipRole).toString(), u"Receive row 1, bytes 0-7: PGN 61444 SA 0 EEC1");
+  setText(topics.ACG_Pub, 1, pub::Position, "7");  // follows the edit: byte 8 is filled by no row
+  EXPECT_EQ(cell(topics.ACG_Pub, 1, from, Qt::ForegroundRole).value<QColor>(), red);
+  setText(topics.ACG_Sub, 1, sub::Topic, "s/1");
+  setText(topics.ACG_Sub, 1, sub::Dimension, "2");
+  setText(topics.ACG_Sub, 1, sub::Position, "2");
+  EXPECT_EQ(cell(topics.ACG_Sub, 1, by).toString(), u"PGN 65280 SA 7 out");
+  EXPECT_EQ(cell(topics.ACG_Sub, 2, by).toString(), QString());
+  // Read-only, and Find looks into it.
+  EXPECT_FALSE(topics.ACG_Pub->model()->flags(topics.ACG_Pub->model()->index(0, from)) & Qt::ItemIsEditable);
+  topics.ACG_Pub->setCurrentCell(1, pub::Topic);
+  EXPECT_TRUE(topics.ACG_Pub->find(QStringLiteral("EEC1"), true));
+  EXPECT_EQ(topics.ACG_Pub->currentColumn(), from);
+  topics.reject();
+
+  // The next show follows a receive table saved in the meantime.
+  rx.setCell(1, rec::TP_NByte, "20");
+  ASSERT_TRUE(writeReceiveFile(ws.J1939_Rec_Frames_File, rx, nullptr));
+  open(topics);
+  setText(topics.ACG_Pub, 1, pub::Topic, "p/1");
+  setText(topics.ACG_Pub, 1, pub::Dimension, "2");
+  setText(topics.ACG_Pub, 1, pub::Position, "7");
+  EXPECT_NE(cell(topics.ACG_Pub, 1, from, Qt::ForegroundRole).value<QColor>(), red);
+  topics.reject();
+  // Without a parameter file the compiler gives topics no places: nothing is shown.
+  ASSERT_TRUE(QFile::remove(ws.ParGen_File));
+  open(topics);
+  setText(topics.ACG_Pub, 1, pub::Topic, "p/1");
+  EXPECT_EQ(cell(topics.ACG_Pub, 1, from).toString(), QString());
   topics.reject();
 }
 
