@@ -27,6 +27,7 @@
 
 #include "common/messages.h"
 #include "durable_write.h"
+#include "view_baseline.h"
 #include "spawn.h"
 #include "common/atomicfile.h"
 #include "common/xml.h"
@@ -42,57 +43,9 @@ namespace {
 
 using namespace kv;
 
-// Plain model: rows of texts, nothing else.
-class PlainModel : public QAbstractTableModel {
- public:
-  PlainModel(std::vector<QStringList> rows, QStringList headers) : rows_(std::move(rows)), headers_(std::move(headers)) {}
-  int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
-  int columnCount(const QModelIndex& = {}) const override { return int(headers_.size()); }
-  QVariant data(const QModelIndex& i, int role) const override {
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return rows_[size_t(i.row())][i.column()];
-  }
-  QVariant headerData(int s, Qt::Orientation o, int role) const override {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return headers_[s];
-  }
-
- private:
-  std::vector<QStringList> rows_;
-  QStringList headers_;
-};
-
-class PaintSpy : public QObject {
- public:
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted = true;
-    return QObject::eventFilter(o, e);
-  }
-  bool painted = false;
-};
-
-// Shows `w`, runs the event loop until `paintTarget` paints; returns the milliseconds.
-double showUntilPaint(QWidget* w, QWidget* paintTarget) {
-  PaintSpy spy;
-  paintTarget->installEventFilter(&spy);
-  QElapsedTimer t;
-  t.start();
-  w->show();
-  while (!spy.painted) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  const double ms = double(t.nsecsElapsed()) / 1e6;
-  paintTarget->removeEventFilter(&spy);
-  w->hide();
-  QCoreApplication::processEvents();
-  return ms;
-}
-
-double timed(const std::function<void()>& f) {
-  QElapsedTimer t;
-  t.start();
-  f();
-  return double(t.nsecsElapsed()) / 1e6;
-}
-
+using kv::bench::PlainModel;
+using kv::bench::showUntilPaint;
+using kv::bench::timed;
 using kv::bench::median;
 
 // Each pair's two sides run back to back, so the ratio is taken per pair (the load of a shared

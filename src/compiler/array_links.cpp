@@ -61,16 +61,18 @@ std::vector<FrameBytes> sendFrameBytes(const Table& t) {
   return frameBytes(t, sendWrittenRows(t), snd::TP_NByte, snd::PGN, snd::SA, snd::Mnemonic, false);
 }
 
-std::optional<ByteSpan> publishReadBytes(const Table& t, int row) {
-  if (row < 1 || row > t.activeRows(pub::Topic, true)) return std::nullopt;
+std::optional<ByteSpan> publishReadBytes(const Table& t, int row, int fileRows) {
+  if (fileRows < 0) fileRows = t.activeRows(pub::Topic, true);
+  if (row < 1 || row > fileRows) return std::nullopt;
   const qint64 length = uint16_t(readIntOr(t.cell(row, pub::Dimension), 4));
   const qint64 position = uint32_t(readIntOr(t.cell(row, pub::Position), 0));
   if (length == 0) return std::nullopt;
   return ByteSpan{position, position + length};
 }
 
-std::optional<ByteSpan> subscribeWrittenBytes(const Table& t, int row) {
-  if (row < 1 || row > t.activeRows(sub::Topic, true)) return std::nullopt;
+std::optional<ByteSpan> subscribeWrittenBytes(const Table& t, int row, int fileRows) {
+  if (fileRows < 0) fileRows = t.activeRows(sub::Topic, true);
+  if (row < 1 || row > fileRows) return std::nullopt;
   qint64 length = uint32_t(readIntOr(t.cell(row, sub::Dimension), 4));
   qint64 position = uint32_t(readIntOr(t.cell(row, sub::Position), 0));
   // Markers in the template say where the value goes, whatever Position and Dimension hold.
@@ -82,8 +84,8 @@ std::optional<ByteSpan> subscribeWrittenBytes(const Table& t, int row) {
   return ByteSpan{position, position + length};
 }
 
-ArrayLink publishSources(const Table& t, int row, const std::vector<FrameBytes>& receive) {
-  const std::optional<ByteSpan> bytes = publishReadBytes(t, row);
+ArrayLink publishSources(const Table& t, int row, const std::vector<FrameBytes>& receive, int fileRows) {
+  const std::optional<ByteSpan> bytes = publishReadBytes(t, row, fileRows);
   if (!bytes) return {};
   ArrayLink link = linked(*bytes, receive, 1286);
   // The receive rows fill the input array from its first byte on, without gaps.
@@ -98,8 +100,8 @@ ArrayLink publishSources(const Table& t, int row, const std::vector<FrameBytes>&
   return link;
 }
 
-ArrayLink subscribeTakers(const Table& t, int row, const std::vector<FrameBytes>& send) {
-  const std::optional<ByteSpan> bytes = subscribeWrittenBytes(t, row);
+ArrayLink subscribeTakers(const Table& t, int row, const std::vector<FrameBytes>& send, int fileRows) {
+  const std::optional<ByteSpan> bytes = subscribeWrittenBytes(t, row, fileRows);
   if (!bytes) return {};
   ArrayLink link = linked(*bytes, send, 1287);
   if (link.text.isEmpty()) link.text = link.hint = T(1289).arg(range(*bytes));

@@ -30,9 +30,10 @@ std::vector<FrameBytes> receiveFrameBytes(const Table& receive);
 std::vector<FrameBytes> sendFrameBytes(const Table& send);
 
 // The bytes a publish row reads and a subscribe row writes; nothing for a row the file does not
-// hold or one of no bytes.
-std::optional<ByteSpan> publishReadBytes(const Table& publish, int row);
-std::optional<ByteSpan> subscribeWrittenBytes(const Table& subscribe, int row);
+// hold or one of no bytes. `fileRows`, when known, is the number of rows the file holds (the
+// table's active part); it is worked out otherwise.
+std::optional<ByteSpan> publishReadBytes(const Table& publish, int row, int fileRows = -1);
+std::optional<ByteSpan> subscribeWrittenBytes(const Table& subscribe, int row, int fileRows = -1);
 
 struct ArrayLink {
   QString text;        // the frame rows in short, for the cell
@@ -41,7 +42,7 @@ struct ArrayLink {
 };
 // The receive rows whose bytes a publish row reads, and the send rows that take the bytes a
 // subscribe row writes.
-ArrayLink publishSources(const Table& publish, int row, const std::vector<FrameBytes>& receive);
-ArrayLink subscribeTakers(const Table& subscribe, int row, const std::vector<FrameBytes>& send);
+ArrayLink publishSources(const Table& publish, int row, const std::vector<FrameBytes>& receive, int fileRows = -1);
+ArrayLink subscribeTakers(const Table& subscribe, int row, const std::vector<FrameBytes>& send, int fileRows = -1);
 
 }  // namespace kv

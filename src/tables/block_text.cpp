@@ -29,65 +29,70 @@ QString blockToText(const CellBlock& block) {
   return out;
 }
 
+namespace {
+
+bool isSeparator(QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// The cell that starts at `i`, which is left on the separator after it (or at the end).
+QString readCell(const QString& text, qsizetype& i) {
+  const QChar* d = text.constData();
+  const qsizetype n = text.size();
+  if (d[i] == u'"') {
+    // A quoted cell: up to the quote that is not doubled. Without a closing quote the text is
+    // taken as it stands.
+    QString quoted;
+    qsizetype j = i + 1, run = j;
+    bool closed = false;
+    while (j < n) {
+      if (d[j] != u'"') {
+        ++j;
+        continue;
+      }
+      quoted.append(d + run, j - run);
+      if (j + 1 < n && d[j + 1] == u'"') {
+        quoted += u'"';
+        j += 2;
+        run = j;
+        continue;
+      }
+      closed = true;
+      ++j;
+      break;
+    }
+    if (closed) {
+      // Text after the closing quote up to the next separator belongs to the cell.
+      qsizetype k = j;
+      while (k < n && !isSeparator(d[k])) ++k;
+      quoted.append(d + j, k - j);
+      i = k;
+      return quoted;
+    }
+  }
+  const qsizetype start = i;
+  while (i < n && !isSeparator(d[i])) ++i;
+  return text.mid(start, i - start);
+}
+
+}  // namespace
+
 CellBlock blockFromText(const QString& text) {
   CellBlock block;
   QStringList row;
-  QString cell;
   const qsizetype n = text.size();
   qsizetype i = 0;
-  bool rowOpen = false;  // something of the current row has been read
   while (i < n) {
-    const QChar ch = text[i];
-    if (ch == u'"' && cell.isEmpty()) {
-      // A quoted cell: up to the quote that is not doubled. Without a closing quote the text is
-      // taken as it stands.
-      qsizetype j = i + 1;
-      QString quoted;
-      bool closed = false;
-      while (j < n) {
-        if (text[j] == u'"') {
-          if (j + 1 < n && text[j + 1] == u'"') {
-            quoted += u'"';
-            j += 2;
-            continue;
-          }
-          closed = true;
-          ++j;
-          break;
-        }
-        quoted += text[j++];
-      }
-      if (closed) {
-        cell = quoted;
-        i = j;
-        rowOpen = true;
-        // Text after the closing quote up to the next separator belongs to the cell.
-        while (i < n && text[i] != u'\t' && text[i] != u'\n' && text[i] != u'\r') cell += text[i++];
-        continue;
-      }
+    row << readCell(text, i);
+    if (i >= n) break;  // the text ends inside a row
+    const QChar separator = text[i++];
+    if (separator == u'\t') {
+      if (i >= n) row << QString();  // a tab at the very end leaves an empty cell after it
+      continue;
     }
-    if (ch == u'\t') {
-      row << cell;
-      cell.clear();
-      rowOpen = true;
-      ++i;
-    } else if (ch == u'\r' || ch == u'\n') {
-      row << cell;
-      cell.clear();
-      block << row;
-      row.clear();
-      rowOpen = false;
-      i += (ch == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-    } else {
-      cell += ch;
-      rowOpen = true;
-      ++i;
-    }
-  }
-  if (rowOpen || !cell.isEmpty()) {
-    row << cell;
+    if (separator == u'\r' && i < n && text[i] == u'\n') ++i;
     block << row;
+    row.clear();
   }
+  if (!row.isEmpty()) block << row;
   return block;
 }
 

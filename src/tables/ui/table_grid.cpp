@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 
 #include "common/messages.h"
@@ -111,10 +112,14 @@ void TableModel::beginEdit() {
 
 void TableModel::endEdit() {
   if (editDepth_ == 0 || --editDepth_ > 0) return;
-  const std::vector<QString> after = cells();
   Step step;
-  for (size_t i = 0; i < after.size(); ++i)
-    if (after[i] != before_[i]) step.push_back({int(i), before_[i], after[i]});
+  const int n = table_->rowCount(), c = table_->columnCount();
+  size_t i = 0;
+  for (int r = 1; r <= n; ++r)
+    for (int k = 1; k < c; ++k, ++i) {
+      const QString& now = table_->cell(r, k);
+      if (now != before_[i]) step.push_back({int(i), std::move(before_[i]), now});
+    }
   before_.clear();
   if (step.empty()) return;
   undo_.push_back(std::move(step));
@@ -191,7 +196,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
       case Qt::DisplayRole:
       case Qt::EditRole: return computed_(*table_, row).text;
-      case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
+      case Qt::TextAlignmentRole: return int(computedAlignment_);
       case Qt::ForegroundRole:
         return computed_(*table_, row).warning ? QColor(0xC0, 0x00, 0x00) : QColor(0x50, 0x50, 0x50);
       case Qt::ToolTipRole: return rowHintOr(computed_(*table_, row).hint);
@@ -338,7 +343,28 @@ void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   box.rect = checkRect(option);
   box.state &= ~QStyle::State_HasFocus;
   box.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-  style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
+  // Drawn once for each look and kept: a grid shows hundreds of the same few boxes.
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  const QString key = QStringLiteral("kv-check-%1-%2-%3x%4-%5-%6")
+                          .arg(quintptr(style))
+                          .arg(int(box.state))
+                          .arg(box.rect.width())
+                          .arg(box.rect.height())
+                          .arg(box.palette.cacheKey())
+                          .arg(ratio);
+  QPixmap picture;
+  if (!QPixmapCache::find(key, &picture)) {
+    picture = QPixmap(box.rect.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    QStyleOptionViewItem at = box;
+    at.rect = QRect(QPoint(0, 0), box.rect.size());
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &at, &p, w);
+    p.end();
+    QPixmapCache::insert(key, picture);
+  }
+  painter->drawPixmap(box.rect.topLeft(), picture);
 }
 
 bool TableDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -709,7 +735,7 @@ PasteReport TableGrid::pasteText(const QString& text) {
       return;
     }
     const ColumnSpec& col = layout().column(column);
-    const QString header = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    auto header = [&] { return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); };
     QString text = value;
     if (col.editor == CellEditor::CheckBox) {
       const QString v = value.trimmed().toUpper();
@@ -718,11 +744,11 @@ PasteReport TableGrid::pasteText(const QString& text) {
       } else if (v.isEmpty()) {
         text = QStringLiteral("N");
       } else {
-        report.refused << T(Txt::RowItTakes).arg(row).arg(header, value, QStringLiteral("Y, N"));
+        report.refused << T(Txt::RowItTakes).arg(row).arg(header(), value, QStringLiteral("Y, N"));
         return;
       }
     } else if (col.editor == CellEditor::List && !value.isEmpty() && !col.items.contains(value)) {
-      report.refused << T(Txt::RowItTakes).arg(row).arg(header, value, col.items.join(QStringLiteral(", ")));
+      report.refused << T(Txt::RowItTakes).arg(row).arg(header(), value, col.items.join(QStringLiteral(", ")));
       return;
     }
     table().setCell(row, column, text);

@@ -51,6 +51,8 @@ class TableModel : public QAbstractTableModel {
   };
   using ComputedFull = std::function<ComputedCell(const Table&, int row)>;
   void setComputedColumn(int headerText, int hintText, ComputedFull cell);
+  // Centred by default; texts of several words read better from the left.
+  void setComputedAlignment(Qt::Alignment a) { computedAlignment_ = a; }
   bool hasComputedColumn() const { return bool(computed_); }
   ComputedCell computedCell(int row) const { return computed_ ? computed_(*table_, row) : ComputedCell{}; }
   // The hint of a whole row, worked out from its cells (the name of a frame's parameter group):
@@ -99,6 +101,7 @@ class TableModel : public QAbstractTableModel {
   QStringList headers_, hints_;
   ComputedFull computed_;
   int computedHeader_ = -1, computedHint_ = -1;
+  Qt::Alignment computedAlignment_ = Qt::AlignCenter;
   RowHint rowHint_;
   int rowHintColumn_ = -1;
   int editDepth_ = 0;

@@ -53,16 +53,25 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
   ACG_Sub = makeGrid(ws, tables_.subscribe, TS_Sub, "ACG_Sub",
                      {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
   // Beside each row: the frame rows it meets in the converter's arrays.
-  ACG_Pub->tableModel()->setComputedColumn(1280, 1281, TableModel::ComputedFull([this](const Table& t, int row) {
+  // The rows the file holds are counted once for each state of the table, not for every cell.
+  auto fileRows = [](const TableModel* m, int keyColumn, FileRows& memo) {
+    if (memo.changes != m->changeCount() || memo.rows < 0) {
+      memo.changes = m->changeCount();
+      memo.rows = m->table().activeRows(keyColumn, true);
+    }
+    return memo.rows;
+  };
+  ACG_Pub->tableModel()->setComputedColumn(1280, 1281, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
     if (!positions_) return TableModel::ComputedCell{};
-    const ArrayLink link = publishSources(t, row, receiveBytes_);
+    const ArrayLink link = publishSources(t, row, receiveBytes_, fileRows(ACG_Pub->tableModel(), pub::Topic, pubRows_));
     return TableModel::ComputedCell{link.text, link.hint, link.warning};
   }));
-  ACG_Sub->tableModel()->setComputedColumn(1282, 1283, TableModel::ComputedFull([this](const Table& t, int row) {
+  ACG_Sub->tableModel()->setComputedColumn(1282, 1283, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
     if (!positions_) return TableModel::ComputedCell{};
-    const ArrayLink link = subscribeTakers(t, row, sendBytes_);
+    const ArrayLink link = subscribeTakers(t, row, sendBytes_, fileRows(ACG_Sub->tableModel(), sub::Topic, subRows_));
     return TableModel::ComputedCell{link.text, link.hint, false};
   }));
+  for (TableGrid* g : {ACG_Pub, ACG_Sub}) g->tableModel()->setComputedAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ACG_Pub->setColumnWidth(ACG_Pub->tableModel()->computedColumn(), 220);
   ACG_Sub->setColumnWidth(ACG_Sub->tableModel()->computedColumn(), 220);
   ACG_Pub->setWindowDoubleClickColumn(pub::Template);

@@ -83,6 +83,11 @@ class TFMQTT_Set_Topic : public TableWindow {
   quint64 pubChanges_ = 0, subChanges_ = 0;  // the grids' change counts after the last load
   bool positions_ = false;                   // the project has a parameter file: topics have places
   std::vector<FrameBytes> receiveBytes_, sendBytes_;
+  struct FileRows {
+    quint64 changes = 0;
+    int rows = -1;
+  };
+  FileRows pubRows_, subRows_;
   QTimer* areaTimer_ = nullptr;
   TFTopicTemplate* templateEditor_ = nullptr;
 };
