@@ -4,6 +4,7 @@
 
 #include "common/intreader.h"
 #include "compiler/marker_scan.h"
+#include "text/text_ids.h"
 #include "text/texts.h"
 #include "tables/frame_tables.h"
 #include "tables/layouts.h"
@@ -32,7 +33,7 @@ QString range(ByteSpan s) { return QStringLiteral("%1-%2").arg(s.begin).arg(s.en
 
 // "PGN 61444 SA 0 EEC1"
 QString frameName(const FrameBytes& f) {
-  QString name = T(1284).arg(f.pgn, f.sa);
+  QString name = T(Txt::PgnAndSourceAddress).arg(f.pgn, f.sa);
   if (!f.mnemonic.isEmpty()) name += u' ' + f.mnemonic;
   return name;
 }
@@ -87,15 +88,15 @@ std::optional<ByteSpan> subscribeWrittenBytes(const Table& t, int row, int fileR
 ArrayLink publishSources(const Table& t, int row, const std::vector<FrameBytes>& receive, int fileRows) {
   const std::optional<ByteSpan> bytes = publishReadBytes(t, row, fileRows);
   if (!bytes) return {};
-  ArrayLink link = linked(*bytes, receive, 1286);
+  ArrayLink link = linked(*bytes, receive, Txt::ReceiveRowBytes);
   // The receive rows fill the input array from its first byte on, without gaps.
   const qint64 filled = std::min<qint64>(receive.empty() ? 0 : receive.back().bytes.end, Byte_IN);
   if (bytes->end > filled) {
     link.warning = true;
     const ByteSpan empty{std::max(bytes->begin, filled), bytes->end};
-    if (link.text.isEmpty()) link.text = T(1285).arg(range(empty));
+    if (link.text.isEmpty()) link.text = T(Txt::BytesNotFilled).arg(range(empty));
     if (!link.hint.isEmpty()) link.hint += u'\n';
-    link.hint += T(1288).arg(range(empty));
+    link.hint += T(Txt::BytesFilledByNoReceiveRow).arg(range(empty));
   }
   return link;
 }
@@ -103,8 +104,8 @@ ArrayLink publishSources(const Table& t, int row, const std::vector<FrameBytes>&
 ArrayLink subscribeTakers(const Table& t, int row, const std::vector<FrameBytes>& send, int fileRows) {
   const std::optional<ByteSpan> bytes = subscribeWrittenBytes(t, row, fileRows);
   if (!bytes) return {};
-  ArrayLink link = linked(*bytes, send, 1287);
-  if (link.text.isEmpty()) link.text = link.hint = T(1289).arg(range(*bytes));
+  ArrayLink link = linked(*bytes, send, Txt::SendRowBytes);
+  if (link.text.isEmpty()) link.text = link.hint = T(Txt::BytesTakenByNoSendRow).arg(range(*bytes));
   return link;
 }
 

@@ -61,12 +61,12 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
     }
     return memo.rows;
   };
-  ACG_Pub->tableModel()->setComputedColumn(1280, 1281, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
+  ACG_Pub->tableModel()->setComputedColumn(Txt::ReadFrom, Txt::ReadFromHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
     if (!positions_) return TableModel::ComputedCell{};
     const ArrayLink link = publishSources(t, row, receiveBytes_, fileRows(ACG_Pub->tableModel(), pub::Topic, pubRows_));
     return TableModel::ComputedCell{link.text, link.hint, link.warning};
   }));
-  ACG_Sub->tableModel()->setComputedColumn(1282, 1283, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
+  ACG_Sub->tableModel()->setComputedColumn(Txt::SentBy, Txt::SentByHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
     if (!positions_) return TableModel::ComputedCell{};
     const ArrayLink link = subscribeTakers(t, row, sendBytes_, fileRows(ACG_Sub->tableModel(), sub::Topic, subRows_));
     return TableModel::ComputedCell{link.text, link.hint, false};
