@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   setMessageService(&quiet);
 
   QTemporaryDir dir;
-  Workspace& ws = workspace();
+  Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
 
@@ -86,14 +86,14 @@ int main(int argc, char** argv) {
   CellBlock block;
   for (int r = 1; r <= 1024; ++r) block << topics.publish.rowTexts(r);
   QGuiApplication::clipboard()->setText(blockToText(block));
-  TableGrid grid(publishLayout());
+  TableGrid grid(ws, publishLayout());
   for (int c = 1; c < publishLayout().columnCount(); ++c) grid.setColumnHidden(c, false);
   grid.resize(1100, 300);
   grid.show();
   QCoreApplication::processEvents();
 
   // (c): created once, as at start-up; shown once before the measured shows.
-  TFMQTT_Set_Topic topicWindow;
+  TFMQTT_Set_Topic topicWindow(ws);
   std::vector<QStringList> rows;
   for (int r = 1; r <= 1024; ++r) rows.push_back(QStringList{QString::number(r)} + topics.publish.rowTexts(r));
   QStringList headers{T(publishLayout().numberHeaderText)};

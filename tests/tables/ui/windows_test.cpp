@@ -114,10 +114,9 @@ TEST_F(WindowsTest, EachWindowComesBackAtTheSizeAndColumnWidthsOfTheLastRun) {
   next.readSettings();
   next.Project_Path = dir.path();
   next.Set_Files();
-  TFReceiveJ1939 receive2;
-  TFMQTT_Set_Topic topics2;
-  TFTransmitJ1939 send2;  // never shown: it keeps its first size and fitted columns
-  for (TableWindow* w : std::initializer_list<TableWindow*>{&receive2, &topics2, &send2}) w->setWorkspace(&next);
+  TFReceiveJ1939 receive2(next);
+  TFMQTT_Set_Topic topics2(next);
+  TFTransmitJ1939 send2(next);  // never shown: it keeps its first size and fitted columns
   EXPECT_EQ(receive2.size(), firstReceive);  // nothing changes before the show
   open(receive2);
   EXPECT_EQ(receive2.size(), QSize(700, 300));
@@ -138,8 +137,7 @@ TEST_F(WindowsTest, EachWindowComesBackAtTheSizeAndColumnWidthsOfTheLastRun) {
   Workspace plain;
   plain.Project_Path = dir.path();
   plain.Set_Files();
-  TFReceiveJ1939 receive3;
-  receive3.setWorkspace(&plain);
+  TFReceiveJ1939 receive3(plain);
   open(receive3);
   EXPECT_EQ(receive3.size(), firstReceive);
   EXPECT_EQ(receive3.sga->columnWidth(rec::PGN), fittedPgn);
