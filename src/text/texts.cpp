@@ -61,12 +61,22 @@ void TextTable::set(int index, const QString& text) {
   if (index >= 0 && index < size()) entries_[size_t(index)] = text;
 }
 
-TextTable& textTable() {
+namespace {
+TextTable& theTable() {
   static TextTable table;
   return table;
 }
+}  // namespace
 
-void Build_Text_Table() { textTable().build(); }
+// The English texts are built on first use, so that a command that never words a message (a
+// compile that succeeds) does not build them.
+TextTable& textTable() {
+  TextTable& table = theTable();
+  if (table.size() == 0) table.build();
+  return table;
+}
+
+void Build_Text_Table() { theTable().build(); }
 
 QString decodeLanguageText(const QByteArray& bytes) {
   return decodeText(bytes, SingleByteFallback::Windows1252);

@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include <memory>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QCoreApplication>
 #ifdef KOLVANE_CLI_FULL
@@ -51,6 +54,12 @@ int unknown(const QString& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A command reads its files, builds images and exits: memory freed is soon needed again, so it
+  // stays with the process instead of going back to the system and faulting in again.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
   std::unique_ptr<QCoreApplication> application;
 #ifdef KOLVANE_CLI_FULL
   // The map draws its picture with the window's painter, which needs the GUI part of Qt; it runs
@@ -61,8 +70,7 @@ int main(int argc, char** argv) {
 #endif
   if (!application) application = std::make_unique<QCoreApplication>(argc, argv);
   QCoreApplication& app = *application;
-  // Messages come from the built-in English text table.
-  kv::Build_Text_Table();
+  // Messages come from the built-in English text table, built when the first one is worded.
   const QStringList args = app.arguments().mid(1);
   if (args.isEmpty()) {
     kv::cli::printError(QStringLiteral("no command given (kolvane-cli --help lists the commands)"));
