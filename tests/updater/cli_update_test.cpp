@@ -112,6 +112,13 @@ TEST_F(CliUpdate, OneConverterIsUpdatedVerifiedRecordedAndKept) {
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].contains(QStringLiteral(" 127.0.0.31 --all --read-back exit=0 Sim52807.sim crc32="))) << log[0].toStdString();
   EXPECT_TRUE(log[0].contains(QStringLiteral("bank1.bin crc32="))) << log[0].toStdString();
+
+  // What a new update would change: nothing, the firmware of the workspace included.
+  QProcess diff;
+  diff.start(cli_, {QStringLiteral("diff"), sent, project});
+  ASSERT_TRUE(diff.waitForFinished(30000));
+  EXPECT_EQ(diff.exitCode(), 0);
+  EXPECT_EQ(diff.readAllStandardOutput(), "No differences.\n");
 }
 
 TEST_F(CliUpdate, DryRunSendsNothingAndSaysWhatWouldBeSent) {
@@ -326,6 +333,21 @@ TEST_F(CliUpdate, CtrlCStopsEveryUpdateOfABatchAndBeginsNoMore) {
   EXPECT_EQ(rows[4], QStringLiteral("0 of 3 succeeded"));
   const QString log = QString::fromUtf8(bin(ws_.file(QStringLiteral("PROJECTS/Fleet")), "update.log"));
   EXPECT_EQ(log.count(QStringLiteral("exit=130")), 2) << log.toStdString();
+}
+
+// Whoever reads the command's lines goes away in the middle (a closed terminal, "| head"): the
+// update still ends, verified, logged and kept.
+TEST_F(CliUpdate, AnUpdateEndsProperlyWhenNobodyReadsItsLinesAnyMore) {
+  const QString project = makeProject(QStringLiteral("Unread"));
+  test::SimProcess sim;
+  ASSERT_TRUE(sim.start(simArgs(QStringLiteral("127.0.0.34")) + QStringList{"--delay-share", "1", "--delay-ms", "5"}));
+  QProcess p;  // the shell waits for both sides of its pipe
+  p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" update \"$1\" --address 127.0.0.34 --configuration 2>&1 | head -n 2"),
+                                 cli_, project});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  sim.stop();
+  EXPECT_TRUE(QString::fromUtf8(bin(project, "update.log")).contains(QStringLiteral(" 127.0.0.34 --configuration exit=0 ")));
+  EXPECT_EQ(test::readFile(project + QStringLiteral("/bin/sent/127.0.0.34/bank2.bin")), bin(project, "bank2.bin"));
 }
 
 // A converter that no longer answers keeps its command in progress going through every retry; a

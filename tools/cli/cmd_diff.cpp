@@ -1,11 +1,12 @@
 // kolvane-cli diff FROM TO: what changes from one set of converter images to another, field by
 // field in the words of inspect, secrets masked. FROM and TO are each a project folder (compiled
-// in memory; bin/ is not touched), a folder of images (bin/ or bin/sent/ADDRESS/ with bank1.bin,
+// in memory, bin/ is not touched, with the workspace's firmware when there is one), a folder of images (bin/ or bin/sent/ADDRESS/ with bank1.bin,
 // bank2.bin and perhaps Sim52807.sim) or a bank1 file (bank2.bin beside it is taken too).
 // Exit 0 when nothing differs, 1 when something does, 2 when a side cannot be read.
 #include <cstdio>
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,10 @@ bool load(const QString& what, ImageSet* set, QString* error) {
   }
   set->bank1 = compiler.bank1();
   set->bank2 = compiler.bank2();
-  return true;
+  // With the workspace's firmware, as "update --all" sends it: compared with the images sent to an
+  // address it shows what an update would change, not "firmware: only before".
+  set->firmware = readIfPresent(firmwareFilePath(QCoreApplication::applicationDirPath()), error);
+  return error->isEmpty();
 }
 
 int runDiff(const QStringList& args) {
@@ -79,7 +83,8 @@ static Register diff{"diff", runDiff,
                      "diff FROM TO\n"
                      "  What changes from FROM to TO, field by field as inspect names them (parameters, frame and topic\n"
                      "  rows, firmware byte ranges); secrets are masked. Each side is a project folder (compiled in\n"
-                     "  memory), a folder of images such as PROJECT/bin/sent/ADDRESS, or a bank1 file with bank2.bin\n"
+                     "  memory, with the workspace's firmware MASTER/Sim52807.sim when there is one, as update --all\n"
+                     "  sends it), a folder of images such as PROJECT/bin/sent/ADDRESS, or a bank1 file with bank2.bin\n"
                      "  beside it. Exit 0 when nothing differs, 1 when something does, 2 when a side cannot be read.\n"};
 
 }  // namespace kv::cli

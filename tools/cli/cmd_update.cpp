@@ -99,6 +99,11 @@ class InterruptGuard {
   InterruptGuard() {
     interrupts = 0;
     previous_ = std::signal(SIGINT, onInterrupt);
+#ifndef _WIN32
+    // Whoever reads our lines may go away (a closed terminal, "| head"): the update still ends
+    // properly, with its log line and its kept images.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
   }
   ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
   InterruptGuard(const InterruptGuard&) = delete;
