@@ -120,13 +120,15 @@ int main(int argc, char** argv) {
     texts.add(timedOk(textsCmd));
   }
 
-  std::printf("%-16s %12s %10s %12s %8s    %10s %10s %8s\n", "elapsed:", "kolvane-cli", "floor", "pair ratio",
-              "target", "CPU: cli", "floor", "ratio");
+  std::printf("%-16s %12s %10s %12s %8s    %10s %10s %8s\n", "elapsed:", "kolvane-cli", "floor", "pair ratio", "target",
+              "CPU: cli", "floor", "ratio");
   row("compile", compile, floorC, "<= 1.5");
   row("check", check, floorK, "<= 1.5");
-  std::printf("process start-up, for reference (median elapsed, CPU; median share of the same round's compile, "
-              "check):\n");
-  for (const auto& [name, s] : {std::pair{"kolvane-cli without a command", &bare}, {"kolvane-cli texts /dev/null", &texts}})
+  std::printf(
+      "process start-up, for reference (median elapsed, CPU; median share of the same round's compile, "
+      "check):\n");
+  for (const auto& [name, s] :
+       {std::pair{"kolvane-cli without a command", &bare}, {"kolvane-cli texts /dev/null", &texts}})
     std::printf("  %-30s %6.2f ms %6.2f ms  elapsed %3.0f %% %3.0f %%, CPU %3.0f %% %3.0f %%\n", name, median(s->ms),
                 median(s->cpu), 100 * medianRatio(s->ms, compile.ms), 100 * medianRatio(s->ms, check.ms),
                 100 * medianRatio(s->cpu, compile.cpu), 100 * medianRatio(s->cpu, check.cpu));

@@ -32,8 +32,7 @@ QString kShipped;
 void copyShipped(const QString& to) {
   QDir().mkpath(to);
   const QDir from(kShipped);
-  for (const QString& f : from.entryList({"*.lng", "*.bmp"}, QDir::Files))
-    QFile::copy(from.filePath(f), to + u'/' + f);
+  for (const QString& f : from.entryList({"*.lng", "*.bmp"}, QDir::Files)) QFile::copy(from.filePath(f), to + u'/' + f);
 }
 
 void BM_BuildEnglishTable(benchmark::State& state) {

@@ -90,7 +90,8 @@ inline void makeProject(const QString& dir) {
          "\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"2\" Position=\"" + QByteArray::number(i % 1023) +
          "\" IPAddress=\"\" FormatHex=\"N\" InputTemplate=\"\" Template=\"{&quot;id&quot;:" + n +
          ",&quot;value&quot;:$VALUE$,&quot;unit&quot;:&quot;rpm&quot;}\" OnChange=\"Y\" OnCMD=\"N\" OnTimer=\"Y\" "
-         "Time=\"1000\" Mnemonic=\"Value " + n + "\"/>\n";
+         "Time=\"1000\" Mnemonic=\"Value " +
+         n + "\"/>\n";
   }
   t += "</MQTT_Publish><MQTT_Subscribe>\n";
   for (int i = 0; i < 1024; ++i) {
@@ -108,11 +109,12 @@ inline void makeProject(const QString& dir) {
   for (int i = 0; i < 512; ++i) {
     const QByteArray pgn = QByteArray::number(0xF000 + i), n = QByteArray::number(i);
     rx += "<row DP=\"0\" PGN=\"" + pgn + "\" SA=\"" + QByteArray::number(i % 254) +
-          "\" TP=\"N\" TP_Start=\"0\" TP_NByte=\"2\" Delete=\"Y\" OnRequest=\"N\" OnReq_Time=\"1000\" Mnemonic=\"Rx " + n +
-          "\"/>\n";
+          "\" TP=\"N\" TP_Start=\"0\" TP_NByte=\"2\" Delete=\"Y\" OnRequest=\"N\" OnReq_Time=\"1000\" Mnemonic=\"Rx " +
+          n + "\"/>\n";
     tx += "<row Priority=\"6\" DP=\"0\" PGN=\"" + pgn +
           "\" SA=\"128\" TP_NByte=\"2\" On_Request=\"N\" On_Data_Change=\"Y\" On_Timer=\"Y\" SendTimer=\"100\" "
-          "Mnemonic=\"Tx " + n + "\"/>\n";
+          "Mnemonic=\"Tx " +
+          n + "\"/>\n";
   }
   put(dir + "/J1939_Rec_Frames.xml", rx + "</Receive_J1939><!--SW_VERSION = 1.104-->");
   put(dir + "/J1939_Send_Frames.xml", tx + "</Transmit_J1939><!--SW_VERSION = 1.104-->");

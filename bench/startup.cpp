@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTemporaryDir ws;  // a fresh workspace: its folders are made in the unmeasured pair
-  const std::vector<std::string> full{selfFolder() + "/bench_startup", "--child", ws.path().toLocal8Bit().toStdString()},
+  const std::vector<std::string> full{selfFolder() + "/bench_startup", "--child",
+                                      ws.path().toLocal8Bit().toStdString()},
       base{label};
   std::vector<double> fullMs, baseMs;
   long fullRss = -1, baseRss = -1;

@@ -66,12 +66,11 @@ int main(int argc, char** argv) {
   TopicTables topics;
   for (int r = 1; r <= 1024; ++r) {
     const QString n = QString::number(r);
-    topics.publish.setRowTexts(r, {"plant/line" + n + "/sensor/value", "N", "1", "Int", "2", QString::number(r % 1439),
-                                   "192.168.2.10", "N", "in", "{\"v\": $VALUE$}", "Y", "N", "Y", "1000",
-                                   "Sensor value " + n});
+    topics.publish.setRowTexts(
+        r, {"plant/line" + n + "/sensor/value", "N", "1", "Int", "2", QString::number(r % 1439), "192.168.2.10", "N",
+            "in", "{\"v\": $VALUE$}", "Y", "N", "Y", "1000", "Sensor value " + n});
     topics.subscribe.setRowTexts(r, {"plant/line" + n + "/command", "N", "0", "Float", "4", QString::number(r % 1437),
-                                     "192.168.2.11", "502", "TCP", "in", "N", "{\"set\": $VALUE$}",
-                                     "Command " + n});
+                                     "192.168.2.11", "502", "TCP", "in", "N", "{\"set\": $VALUE$}", "Command " + n});
   }
   QString error;
   TopicTables publishOnly;

@@ -43,16 +43,16 @@ namespace {
 
 using namespace kv;
 
+using kv::bench::median;
 using kv::bench::PlainModel;
 using kv::bench::showUntilPaint;
 using kv::bench::timed;
-using kv::bench::median;
 
 // Each pair's two sides run back to back, so the ratio is taken per pair (the load of a shared
 // machine drifts between pairs) and its median reported, beside the median times.
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& base, double target) {
-  std::printf("%-42s %7.2f ms  baseline %7.2f ms  median pair ratio %5.2f  (target <= %.0f)\n", what,
-              median(ours), median(base), kv::bench::medianRatio(ours, base), target);
+  std::printf("%-42s %7.2f ms  baseline %7.2f ms  median pair ratio %5.2f  (target <= %.0f)\n", what, median(ours),
+              median(base), kv::bench::medianRatio(ours, base), target);
 }
 
 std::vector<QStringList> rowsOf(const Table& t, int rows) {
@@ -107,18 +107,19 @@ int main(int argc, char** argv) {
   TopicTables topics;
   for (int r = 1; r <= 1024; ++r) {
     const QString n = QString::number(r);
-    topics.publish.setRowTexts(r, {"plant/line" + n + "/sensor/value", "N", "1", "Int", "2", QString::number(r % 1439),
-                                   "192.168.2.10", "N", "in", "{\"v\": $VALUE$}", "Y", "N", "Y", "1000",
-                                   "Sensor value " + n});
+    topics.publish.setRowTexts(
+        r, {"plant/line" + n + "/sensor/value", "N", "1", "Int", "2", QString::number(r % 1439), "192.168.2.10", "N",
+            "in", "{\"v\": $VALUE$}", "Y", "N", "Y", "1000", "Sensor value " + n});
     topics.subscribe.setRowTexts(r, {"plant/line" + n + "/command", "N", "0", "Float", "4", QString::number(r % 1437),
-                                     "192.168.2.11", "502", "TCP", "in", "N", "{\"set\": $VALUE$}",
-                                     "Command " + n});
+                                     "192.168.2.11", "502", "TCP", "in", "N", "{\"set\": $VALUE$}", "Command " + n});
   }
   Table frames(receiveLayout());
   for (int r = 1; r <= 512; ++r)
-    frames.setRowTexts(r, {"0", QString::number(0xF000 + r), "3", "N", "0", "2", "Y", "Y", "1000", "Frame " + QString::number(r)});
+    frames.setRowTexts(
+        r, {"0", QString::number(0xF000 + r), "3", "N", "0", "2", "Y", "Y", "1000", "Frame " + QString::number(r)});
   QString error;
-  if (!writeTopicFile(ws.MQTT_Set_Topic_File, topics, &error) || !writeReceiveFile(ws.J1939_Rec_Frames_File, frames, &error)) {
+  if (!writeTopicFile(ws.MQTT_Set_Topic_File, topics, &error) ||
+      !writeReceiveFile(ws.J1939_Rec_Frames_File, frames, &error)) {
     std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
     return 1;
   }
@@ -134,7 +135,8 @@ int main(int argc, char** argv) {
   frameBase.setModel(&frameModel);
   frameBase.resize(receiveWindow.size());
 
-  std::vector<double> showTopic, showTopicBase, okTopic, okTopicBase, showFrames, showFramesBase, okFrames, okFramesBase;
+  std::vector<double> showTopic, showTopicBase, okTopic, okTopicBase, showFrames, showFramesBase, okFrames,
+      okFramesBase;
   std::vector<double> syncTopic, syncFrames;  // the atomic, synced write of the same bytes alone
   const QByteArray topicBytes = serializeTopicFile(topics), frameBytes = serializeReceiveFile(frames);
   for (int i = 0; i < runs + 1; ++i) {

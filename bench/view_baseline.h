@@ -15,7 +15,8 @@ namespace kv::bench {
 // Plain model: rows of texts, nothing else.
 class PlainModel : public QAbstractTableModel {
  public:
-  PlainModel(std::vector<QStringList> rows, QStringList headers) : rows_(std::move(rows)), headers_(std::move(headers)) {}
+  PlainModel(std::vector<QStringList> rows, QStringList headers)
+      : rows_(std::move(rows)), headers_(std::move(headers)) {}
   int rowCount(const QModelIndex& = {}) const override { return int(rows_.size()); }
   int columnCount(const QModelIndex& = {}) const override { return int(headers_.size()); }
   QVariant data(const QModelIndex& i, int role) const override {

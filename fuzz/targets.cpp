@@ -185,7 +185,8 @@ void parGen(const uint8_t* d, size_t n) {
   }
   const QByteArray once = serializeParGen(p);
   ParamSet q;
-  require(parseParGen(once, QStringLiteral("ParGen.xml"), q, &error), "the written ParGen.xml is refused: " + utf8(error));
+  require(parseParGen(once, QStringLiteral("ParGen.xml"), q, &error),
+          "the written ParGen.xml is refused: " + utf8(error));
   require(serializeParGen(q) == once, "ParGen.xml does not read back as it was written");
 }
 
@@ -213,16 +214,19 @@ struct SendTable {
 };
 
 void topicFile(const uint8_t* d, size_t n) {
-  tableFile<TopicTables>(d, n, "MQTT_Set_Topic.xml", [](const QString& p, TopicTables& t) { return readTopicFile(p, t); },
-                         [](const TopicTables& t) { return serializeTopicFile(t); });
+  tableFile<TopicTables>(
+      d, n, "MQTT_Set_Topic.xml", [](const QString& p, TopicTables& t) { return readTopicFile(p, t); },
+      [](const TopicTables& t) { return serializeTopicFile(t); });
 }
 void receiveFile(const uint8_t* d, size_t n) {
-  tableFile<ReceiveTable>(d, n, "J1939_Rec_Frames.xml", [](const QString& p, ReceiveTable& t) { return readReceiveFile(p, t.t); },
-                          [](const ReceiveTable& t) { return serializeReceiveFile(t.t); });
+  tableFile<ReceiveTable>(
+      d, n, "J1939_Rec_Frames.xml", [](const QString& p, ReceiveTable& t) { return readReceiveFile(p, t.t); },
+      [](const ReceiveTable& t) { return serializeReceiveFile(t.t); });
 }
 void sendFile(const uint8_t* d, size_t n) {
-  tableFile<SendTable>(d, n, "J1939_Send_Frames.xml", [](const QString& p, SendTable& t) { return readSendFile(p, t.t); },
-                       [](const SendTable& t) { return serializeSendFile(t.t); });
+  tableFile<SendTable>(
+      d, n, "J1939_Send_Frames.xml", [](const QString& p, SendTable& t) { return readSendFile(p, t.t); },
+      [](const SendTable& t) { return serializeSendFile(t.t); });
 }
 
 // --- The whole compiler ------------------------------------------------------------------------
@@ -304,9 +308,11 @@ void updaterJob(const uint8_t* d, size_t n) {
     require(error.contains(QLatin1String("Ethernet_Update.xml")), "a refused job must name its file: " + utf8(error));
     return;
   }
-  require(!job.operations.empty() && int(job.operations.size()) <= updater::kMaxOperations, "a job with too many operations");
+  require(!job.operations.empty() && int(job.operations.size()) <= updater::kMaxOperations,
+          "a job with too many operations");
   for (const auto& op : job.operations)
-    require(!op.image.isEmpty() && proto::inBank(op.bankType, op.start, quint32(op.image.size())), "an image outside its bank");
+    require(!op.image.isEmpty() && proto::inBank(op.bankType, op.start, quint32(op.image.size())),
+            "an image outside its bank");
 }
 
 void updaterDatagram(const uint8_t* d, size_t n) {

@@ -32,8 +32,9 @@ ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, const QString& exePath)
     : ws_(ws), main_(std::make_unique<TFKolvanoFirmWare>(ws, exePath)) {
   // The other windows follow in start-up order as soon as the main window has painted, so the
   // user sees the program at once; a click that comes earlier creates them first.
-  QObject::connect(main_.get(), &TFKolvanoFirmWare::firstPainted, main_.get(),
-                   [this] { createOtherWindows(); }, Qt::QueuedConnection);
+  QObject::connect(
+      main_.get(), &TFKolvanoFirmWare::firstPainted, main_.get(), [this] { createOtherWindows(); },
+      Qt::QueuedConnection);
   main_->ensureWindows = [this] { createOtherWindows(); };
 }
 

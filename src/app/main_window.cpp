@@ -77,8 +77,8 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
 // The program's name and description, the project frame and the three header buttons.
 void TFKolvanoFirmWare::buildHeader() {
   look::applyWindowLook(this);
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::CustomizeWindowHint);
 
   L_SW_Code = new QLabel(this);
   L_SW_Code->setObjectName(QStringLiteral("L_SW_Code"));
@@ -167,7 +167,9 @@ void TFKolvanoFirmWare::buildUpdateCheck() {
   connect(Update_Check, &VersionCheck::finished, this, [this](bool newer) {
     if (newer) {
       Update_Link = downloadPageUrl(Update_Check->server);
-      LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
+      LL_Update->setText(
+          QStringLiteral("<a href=\"%1\">%2</a>")
+              .arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
       LL_Update->show();
     } else {
       Update_Link.clear();
@@ -232,23 +234,24 @@ void TFKolvanoFirmWare::Set_Lang() {
   const struct {
     QPushButton* button;
     int caption, hint;
-  } steps[] = {{Btn_New, 15, 22},           {Btn_Open, 16, 23},          {Btn_Prm_Gen, 20, 24},
-               {Btn_MQTT_Set_Topic, 21, 25}, {Btn_CAN_Rec_Frame, 31, 43}, {Btn_CAN_Send_Frame, 33, 44},
-               {Btn_CreateBin, 17, 26},     {Btn_Data_Map, 1300, 1313}};
+  } steps[] = {
+      {Btn_New, 15, 22},           {Btn_Open, 16, 23},           {Btn_Prm_Gen, 20, 24},   {Btn_MQTT_Set_Topic, 21, 25},
+      {Btn_CAN_Rec_Frame, 31, 43}, {Btn_CAN_Send_Frame, 33, 44}, {Btn_CreateBin, 17, 26}, {Btn_Data_Map, 1300, 1313}};
   for (const auto& s : steps) {
     s.button->setText(T(s.caption));
     s.button->setToolTip(T(s.hint));
   }
   if (LL_Update->isVisible() || !Update_Link.isEmpty())
-    LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
+    LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                           .arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
   showProjectLabels();
 }
 
 void TFKolvanoFirmWare::Change_Language() {
   Set_Lang();
   const Windows& w = windows_;
-  LanguageAware* list[] = {w.newProject, w.openConf, w.about,   w.options, w.boot,
-                           w.parGen,     w.topics,   w.receive, w.send,    w.topicTemplate, w.dataMap};
+  LanguageAware* list[] = {w.newProject, w.openConf, w.about, w.options,       w.boot,   w.parGen,
+                           w.topics,     w.receive,  w.send,  w.topicTemplate, w.dataMap};
   for (LanguageAware* l : list)
     if (l) l->Set_Lang();
 }

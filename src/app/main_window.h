@@ -81,8 +81,8 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   QLabel* L_Step[8];
   QFrame *Shape1, *Shape2;
   QPushButton *Btn_Info, *Btn_Opz, *Btn_Close;
-  QPushButton *Btn_New, *Btn_Open, *Btn_Prm_Gen, *Btn_MQTT_Set_Topic, *Btn_CAN_Rec_Frame,
-      *Btn_CAN_Send_Frame, *Btn_CreateBin;
+  QPushButton *Btn_New, *Btn_Open, *Btn_Prm_Gen, *Btn_MQTT_Set_Topic, *Btn_CAN_Rec_Frame, *Btn_CAN_Send_Frame,
+      *Btn_CreateBin;
   // Beside the steps: the data map of the active project (enabled while there is one).
   QPushButton* Btn_Data_Map;
   QTimer* Timer_Update;

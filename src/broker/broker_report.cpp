@@ -11,7 +11,8 @@ constexpr int kVerdicts = Txt::Passed;
 constexpr int kLine = Txt::Ms;
 constexpr int kAddresses = Txt::Addresses;
 constexpr int kTestTopic = Txt::TestTopic;
-constexpr int kSubject = Txt::Subject, kIssuer = Txt::Issuer, kValidity = 1956, kNotChecked = Txt::NotCheckedServerAuthenticationIs;
+constexpr int kSubject = Txt::Subject, kIssuer = Txt::Issuer, kValidity = 1956,
+              kNotChecked = Txt::NotCheckedServerAuthenticationIs;
 }  // namespace
 
 QString stageName(BrokerStage stage) { return T(kStageNames + int(stage)); }
@@ -33,8 +34,10 @@ QString reasonText(const StageReport& r) {
   const auto t = [&r](int index) { return T(index).contains(QLatin1String("%1")) ? T(index).arg(r.arg) : T(index); };
   switch (r.reason) {
     case R::None:
-      if (r.verdict == StageVerdict::Passed && r.stage == BrokerStage::Resolve && !r.arg.isEmpty()) return t(kAddresses);
-      if (r.verdict == StageVerdict::Passed && r.stage == BrokerStage::RoundTrip && !r.arg.isEmpty()) return t(kTestTopic);
+      if (r.verdict == StageVerdict::Passed && r.stage == BrokerStage::Resolve && !r.arg.isEmpty())
+        return t(kAddresses);
+      if (r.verdict == StageVerdict::Passed && r.stage == BrokerStage::RoundTrip && !r.arg.isEmpty())
+        return t(kTestTopic);
       return {};
     case R::NoServer: return t(1918);
     case R::UnknownHost: return t(1919);

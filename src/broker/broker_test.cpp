@@ -243,8 +243,7 @@ StageReason verifyReason(int error) {
     case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
-    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
-      return StageReason::UnknownIssuer;
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE: return StageReason::UnknownIssuer;
     case X509_V_ERR_CERT_HAS_EXPIRED: return StageReason::CertificateExpired;
     case X509_V_ERR_CERT_NOT_YET_VALID: return StageReason::CertificateNotYetValid;
     case X509_V_ERR_HOSTNAME_MISMATCH:
@@ -321,7 +320,8 @@ class Run {
   }
   // Cancelled or out of time: ends `st` so and returns true.
   bool interrupted(BrokerStage st, Clock::time_point since, StageReason timeoutReason) {
-    if (cancel_.load()) return end(st, StageVerdict::Cancelled, StageReason::None, msBetween(since, Clock::now())), true;
+    if (cancel_.load())
+      return end(st, StageVerdict::Cancelled, StageReason::None, msBetween(since, Clock::now())), true;
     if (Clock::now() >= deadline_)
       return end(st, StageVerdict::TimedOut, timeoutReason, msBetween(since, Clock::now()),
                  QString::number((o_.timeoutMs + 999) / 1000)),
@@ -404,7 +404,8 @@ class Run {
           e->payload == QByteArray::fromRawData(static_cast<const char*>(msg->payload), msg->payloadlen))
         e->messageBack = true;
     });
-    mosquitto_disconnect_callback_set(m_, [](mosquitto*, void* e, int) { static_cast<Events*>(e)->disconnected = true; });
+    mosquitto_disconnect_callback_set(m_,
+                                      [](mosquitto*, void* e, int) { static_cast<Events*>(e)->disconnected = true; });
     mosquitto_log_callback_set(m_, [](mosquitto*, void* e, int, const char* line) {
       if (std::strncmp(line, "OpenSSL Error", 13) == 0) {
         QString t = QString::fromUtf8(line);
@@ -533,9 +534,8 @@ class Run {
       mosquitto_publish(m_, nullptr, topic.constData(), int(text.size()), text.constData(), 0, s_.connectionRetained);
     }
     const quint64 nonce = QRandomGenerator::system()->generate64();
-    const QString topic = o_.topic.isEmpty()
-                              ? QStringLiteral("kolvane/broker-test/%1").arg(nonce, 16, 16, QLatin1Char('0'))
-                              : o_.topic;
+    const QString topic =
+        o_.topic.isEmpty() ? QStringLiteral("kolvane/broker-test/%1").arg(nonce, 16, 16, QLatin1Char('0')) : o_.topic;
     events_.topic = topic.toUtf8();
     events_.payload = QStringLiteral("Kolvane broker test %1").arg(nonce, 16, 16, QLatin1Char('0')).toUtf8();
     int rc = mosquitto_subscribe(m_, nullptr, events_.topic.constData(), 1);
@@ -555,8 +555,8 @@ class Run {
         return end(BrokerStage::RoundTrip, StageVerdict::Passed, StageReason::None, msBetween(t0, Clock::now()), topic);
       rc = mosquitto_loop(m_, sliceMs(), 1);
     }
-    return end(BrokerStage::RoundTrip, StageVerdict::Failed, StageReason::ConnectionClosed,
-               msBetween(t0, Clock::now()), QString::fromUtf8(mosquitto_strerror(rc)));
+    return end(BrokerStage::RoundTrip, StageVerdict::Failed, StageReason::ConnectionClosed, msBetween(t0, Clock::now()),
+               QString::fromUtf8(mosquitto_strerror(rc)));
   }
 
   void disconnect() {

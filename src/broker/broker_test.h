@@ -53,9 +53,9 @@ struct BrokerSettings {
 bool brokerSettingsFrom(const ParamSet& p, const QString& projectPath, BrokerSettings* out, QString* error);
 
 struct BrokerTestOptions {
-  int timeoutMs = 10000;          // the whole test gives up after this time
-  bool projectMessages = false;   // send the last will and publish the connection message
-  QString topic;                  // the test topic; empty: one made up for this run
+  int timeoutMs = 10000;         // the whole test gives up after this time
+  bool projectMessages = false;  // send the last will and publish the connection message
+  QString topic;                 // the test topic; empty: one made up for this run
 };
 
 enum class BrokerStage { Resolve, Tcp, Tls, Mqtt, RoundTrip };
@@ -68,21 +68,45 @@ enum class StageVerdict { Passed, Failed, Skipped, NotUsed, TimedOut, Cancelled 
 enum class StageReason {
   None,
   // name resolution
-  NoServer, UnknownHost, ResolveFailed,
+  NoServer,
+  UnknownHost,
+  ResolveFailed,
   // TCP
-  ConnectionRefused, ConnectFailed, NoAnswer,
+  ConnectionRefused,
+  ConnectFailed,
+  NoAnswer,
   // TLS: the values of the project
-  NoServerCertificate, ServerCertificateUnreadable, ClientCertificateMissing, ClientCertificateUnreadable,
-  CaCertificateUnreadable, ClientKeyMissing, ClientKeyUnreadable, KeyPassPhraseWrong, KeyPassPhraseMissing,
+  NoServerCertificate,
+  ServerCertificateUnreadable,
+  ClientCertificateMissing,
+  ClientCertificateUnreadable,
+  CaCertificateUnreadable,
+  ClientKeyMissing,
+  ClientKeyUnreadable,
+  KeyPassPhraseWrong,
+  KeyPassPhraseMissing,
   KeyDoesNotMatch,
   // TLS: the handshake
-  UnknownIssuer, CertificateExpired, CertificateNotYetValid, NameMismatch, VerifyFailed, RefusedByBroker,
+  UnknownIssuer,
+  CertificateExpired,
+  CertificateNotYetValid,
+  NameMismatch,
+  VerifyFailed,
+  RefusedByBroker,
   TlsFailed,
   // MQTT
-  ClientIdNeedsCleanSession, InvalidWill, BadProtocolVersion, IdentifierRejected, ServerUnavailable, BadUserNameOrPassword,
-  NotAuthorised, RefusedOther, ConnectionClosed,
+  ClientIdNeedsCleanSession,
+  InvalidWill,
+  BadProtocolVersion,
+  IdentifierRejected,
+  ServerUnavailable,
+  BadUserNameOrPassword,
+  NotAuthorised,
+  RefusedOther,
+  ConnectionClosed,
   // round trip
-  SubscribeRefused, MessageNotBack,
+  SubscribeRefused,
+  MessageNotBack,
 };
 
 struct CertificateInfo {
@@ -95,8 +119,8 @@ struct StageReport {
   BrokerStage stage = BrokerStage::Resolve;
   StageVerdict verdict = StageVerdict::Skipped;
   StageReason reason = StageReason::None;
-  QString arg;        // a detail: the system's or the library's words, a code, the addresses
-  qint64 ms = 0;      // time the stage took
+  QString arg;                                 // a detail: the system's or the library's words, a code, the addresses
+  qint64 ms = 0;                               // time the stage took
   std::optional<CertificateInfo> certificate;  // the TLS stage: the broker's certificate
 };
 

@@ -59,8 +59,6 @@ QString linkOutsideMessage(const QString& path, const QString& folder) {
            QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
 }
 
-QString linkOutsideItsFolder(const QString& path) {
-  return linkOutsideMessage(path, QFileInfo(path).absolutePath());
-}
+QString linkOutsideItsFolder(const QString& path) { return linkOutsideMessage(path, QFileInfo(path).absolutePath()); }
 
 }  // namespace kv

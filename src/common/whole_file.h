@@ -20,7 +20,6 @@ struct WholeFile {
 // plain file is refused by its size before a byte is read, a pipe or device after `limit` + 1
 // bytes. `beforeReading`, when given, runs once the file is open, before the first byte is read
 // (a caller's own checks that must come first; it may throw).
-WholeFile readWholeFile(const QString& path, qint64 limit = -1,
-                        const std::function<void()>& beforeReading = nullptr);
+WholeFile readWholeFile(const QString& path, qint64 limit = -1, const std::function<void()>& beforeReading = nullptr);
 
 }  // namespace kv

@@ -46,7 +46,8 @@ std::optional<QByteArray> declaredEncoding(const QByteArray& data) {
   const qsizetype at = decl.indexOf("encoding");
   if (at < 0) return std::nullopt;
   qsizetype i = at + 8;
-  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n')) ++i;
+  while (i < decl.size() && (decl[i] == ' ' || decl[i] == '=' || decl[i] == '\t' || decl[i] == '\r' || decl[i] == '\n'))
+    ++i;
   if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return std::nullopt;
   const char quote = decl[i];
   const qsizetype close = decl.indexOf(quote, i + 1);
@@ -98,8 +99,8 @@ QString noRootText(const QString& what) {
   return QStringLiteral("%1 is not a valid XML file: it holds no root element").arg(what);
 }
 
-bool loadBytes(pugi::xml_document& doc, const QByteArray& original, const QString& what, QString* error,
-               unsigned flags, bool strict) {
+bool loadBytes(pugi::xml_document& doc, const QByteArray& original, const QString& what, QString* error, unsigned flags,
+               bool strict) {
   QByteArray data = original;
   if (!toUtf8Document(data, what, error)) return false;
   const pugi::xml_parse_result r = doc.load_buffer(data.constData(), size_t(data.size()), flags);
@@ -172,8 +173,7 @@ pugi::xml_node appendTextElement(pugi::xml_node parent, const char* name, const 
 
 QByteArray serialize(pugi::xml_document& doc, bool versionComment) {
   pugi::xml_node last = doc.last_child();
-  if (versionComment &&
-      !(last.type() == pugi::node_comment && std::string_view(last.value()) == kVersionComment))
+  if (versionComment && !(last.type() == pugi::node_comment && std::string_view(last.value()) == kVersionComment))
     doc.append_child(pugi::node_comment).set_value(kVersionComment);
   ByteWriter w;
   doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);

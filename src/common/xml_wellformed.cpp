@@ -101,9 +101,18 @@ class Scanner {
   void skipRun(const std::array<uint8_t, 256>& table) {
     while (i_ + 4 <= n_) {
       if (table[uint8_t(p_[i_])]) return;
-      if (table[uint8_t(p_[i_ + 1])]) { i_ += 1; return; }
-      if (table[uint8_t(p_[i_ + 2])]) { i_ += 2; return; }
-      if (table[uint8_t(p_[i_ + 3])]) { i_ += 3; return; }
+      if (table[uint8_t(p_[i_ + 1])]) {
+        i_ += 1;
+        return;
+      }
+      if (table[uint8_t(p_[i_ + 2])]) {
+        i_ += 2;
+        return;
+      }
+      if (table[uint8_t(p_[i_ + 3])]) {
+        i_ += 3;
+        return;
+      }
       i_ += 4;
     }
     while (i_ < n_ && !table[uint8_t(p_[i_])]) ++i_;
@@ -173,9 +182,18 @@ class Scanner {
     ++i_;
     while (i_ + 4 <= n_) {
       if (!kNameChar[uint8_t(p_[i_])]) goto done;
-      if (!kNameChar[uint8_t(p_[i_ + 1])]) { i_ += 1; goto done; }
-      if (!kNameChar[uint8_t(p_[i_ + 2])]) { i_ += 2; goto done; }
-      if (!kNameChar[uint8_t(p_[i_ + 3])]) { i_ += 3; goto done; }
+      if (!kNameChar[uint8_t(p_[i_ + 1])]) {
+        i_ += 1;
+        goto done;
+      }
+      if (!kNameChar[uint8_t(p_[i_ + 2])]) {
+        i_ += 2;
+        goto done;
+      }
+      if (!kNameChar[uint8_t(p_[i_ + 3])]) {
+        i_ += 3;
+        goto done;
+      }
       i_ += 4;
     }
     while (i_ < n_ && kNameChar[uint8_t(p_[i_])]) ++i_;
@@ -397,8 +415,6 @@ class Scanner {
 
 }  // namespace
 
-bool surelyWellFormed(const QByteArray& data) {
-  return Scanner(data.constData(), size_t(data.size())).run();
-}
+bool surelyWellFormed(const QByteArray& data) { return Scanner(data.constData(), size_t(data.size())).run(); }
 
 }  // namespace kv::xml

@@ -22,7 +22,10 @@ std::vector<FrameBytes> frameBytes(const Table& t, int rows, int nbyte, int pgn,
     // The receive step keeps each row's count in 16 bits, as the byte column shows it.
     const qint64 count = count16 ? qint64(uint16_t(n)) : qint64(n);
     if (count > 0)
-      out.push_back({r, {offset, offset + count}, t.cell(r, pgn).trimmed(), t.cell(r, sa).trimmed(),
+      out.push_back({r,
+                     {offset, offset + count},
+                     t.cell(r, pgn).trimmed(),
+                     t.cell(r, sa).trimmed(),
                      t.cell(r, mnemonic).trimmed()});
     offset += count;
   }

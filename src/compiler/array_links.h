@@ -36,8 +36,8 @@ std::optional<ByteSpan> publishReadBytes(const Table& publish, int row, int file
 std::optional<ByteSpan> subscribeWrittenBytes(const Table& subscribe, int row, int fileRows = -1);
 
 struct ArrayLink {
-  QString text;        // the frame rows in short, for the cell
-  QString hint;        // one line per frame row with its bytes, and what nobody fills
+  QString text;          // the frame rows in short, for the cell
+  QString hint;          // one line per frame row with its bytes, and what nobody fills
   bool warning = false;  // publish: some of the bytes are filled by no receive row
 };
 // The receive rows whose bytes a publish row reads, and the send rows that take the bytes a

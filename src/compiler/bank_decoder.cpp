@@ -79,7 +79,9 @@ class Decoder {
   void parameters(const QByteArray& b1) {
     r_.bank1Size = int(b1.size());
     if (b1.size() != kParamBlockSize) {
-      r_.problems << QStringLiteral("The parameter image holds %1 bytes; it must hold exactly %2.").arg(b1.size()).arg(kParamBlockSize);
+      r_.problems << QStringLiteral("The parameter image holds %1 bytes; it must hold exactly %2.")
+                         .arg(b1.size())
+                         .arg(kParamBlockSize);
       if (b1.size() < kParamBlockSize) return;
     }
     const auto* p = reinterpret_cast<const uint8_t*>(b1.constData());
@@ -93,8 +95,7 @@ class Decoder {
           if (name.endsWith(QLatin1String("_Add")) || name == QLatin1String("Checksum") ||
               name == QLatin1String("J1939_Options"))
             r_.parameters << hexNumber(name, getLE(f, 4));
-          else
-            r_.parameters << number(name, getLE(f, 4));
+          else r_.parameters << number(name, getLE(f, 4));
           break;
         case ParamFieldKind::Address:
         case ParamFieldKind::Packed: {
@@ -116,7 +117,8 @@ class Decoder {
             r_.parameters << DecodedField{name, QJsonArray::fromStringList(lines), shown};
           } else if (d.offset == pb::WiFi_Password && !o_.showSecrets) {
             const QString t = blockText(f, d.size);
-            r_.parameters << DecodedField{name, hidden(t.size()), t.isEmpty() ? QStringLiteral("\"\"") : hidden(t.size())};
+            r_.parameters << DecodedField{name, hidden(t.size()),
+                                          t.isEmpty() ? QStringLiteral("\"\"") : hidden(t.size())};
           } else {
             r_.parameters << text(name, blockText(f, d.size));
           }
@@ -130,7 +132,8 @@ class Decoder {
     auto expect = [&](int off, const char* field, uint32_t want) {
       const uint32_t v = getLE(p + off, 4);
       if (v != want)
-        r_.problems << QStringLiteral("%1 is %2; the converter expects %3.").arg(QLatin1String(field), hex32(v), hex32(want));
+        r_.problems
+            << QStringLiteral("%1 is %2; the converter expects %3.").arg(QLatin1String(field), hex32(v), hex32(want));
     };
     expect(pb::Rx_Table_Add, "Rx_Table_Add", kRxTableDeviceAddress);
     expect(pb::Tx_Table_Add, "Tx_Table_Add", kTxTableDeviceAddress);
@@ -143,11 +146,15 @@ class Decoder {
   void data(const QByteArray& b2) {
     r_.bank2Size = int(b2.size());
     if (b2.size() > kDataImageCapacity)
-      r_.problems << QStringLiteral("The data image holds %1 bytes; the converter has room for %2.").arg(b2.size()).arg(kDataImageCapacity);
-    if (b2.size() < kFrameTablesSize + int(kMqttPoolStart)) {
-      r_.problems << QStringLiteral("The data image holds %1 bytes; it must hold at least %2 (the two frame tables and the MQTT header).")
+      r_.problems << QStringLiteral("The data image holds %1 bytes; the converter has room for %2.")
                          .arg(b2.size())
-                         .arg(kFrameTablesSize + int(kMqttPoolStart));
+                         .arg(kDataImageCapacity);
+    if (b2.size() < kFrameTablesSize + int(kMqttPoolStart)) {
+      r_.problems
+          << QStringLiteral(
+                 "The data image holds %1 bytes; it must hold at least %2 (the two frame tables and the MQTT header).")
+                 .arg(b2.size())
+                 .arg(kFrameTablesSize + int(kMqttPoolStart));
       if (b2.size() < kFrameTablesSize) return;
     }
     const auto* p = reinterpret_cast<const uint8_t*>(b2.constData());
@@ -155,21 +162,28 @@ class Decoder {
     frames(p + kFrameTableSize, true, haveCounts_ ? txCount_ : 0, r_.sendFrames);
     // Bytes beyond the converter's room are named above and not decoded.
     const qsizetype used = std::min<qsizetype>(b2.size(), kDataImageCapacity);
-    if (used >= kFrameTablesSize + int(kMqttPoolStart)) mqttArea(p + kFrameTablesSize, uint32_t(used - kFrameTablesSize));
+    if (used >= kFrameTablesSize + int(kMqttPoolStart))
+      mqttArea(p + kFrameTablesSize, uint32_t(used - kFrameTablesSize));
   }
 
  private:
   void frames(const uint8_t* table, bool send, uint32_t count, QList<DecodedRecord>& out) {
     const QString side = send ? QStringLiteral("send") : QStringLiteral("receive");
     if (count > uint32_t(kFrameTableRecords)) {
-      r_.problems << QStringLiteral("The parameter block counts %1 %2 frames; the table holds %3.").arg(count).arg(side).arg(kFrameTableRecords);
+      r_.problems << QStringLiteral("The parameter block counts %1 %2 frames; the table holds %3.")
+                         .arg(count)
+                         .arg(side)
+                         .arg(kFrameTableRecords);
       count = kFrameTableRecords;
     }
     for (uint32_t i = 0; i < uint32_t(kFrameTableRecords); ++i) {
       const TJ1939_Frame f = TJ1939_Frame::readFrom(table + i * kFrameRecordSize);
       if (i >= count) {
         if (!(f == TJ1939_Frame{}))
-          r_.problems << QStringLiteral("The %1 record %2 lies beyond the %3 counted frames but is not empty.").arg(side).arg(i + 1).arg(count);
+          r_.problems << QStringLiteral("The %1 record %2 lies beyond the %3 counted frames but is not empty.")
+                             .arg(side)
+                             .arg(i + 1)
+                             .arg(count);
         continue;
       }
       DecodedRecord rec;
@@ -177,7 +191,8 @@ class Decoder {
       if (send) rec << number(QStringLiteral("Priority"), (f.ID >> 26) & 7);
       rec << number(QStringLiteral("DP"), send ? (f.ID >> 24) & 1 : f.ID >> 24);
       const uint32_t pgn = (f.ID >> 8) & 0xFFFF;
-      rec << DecodedField{QStringLiteral("PGN"), double(pgn), QStringLiteral("%1 (0x%2)").arg(pgn).arg(hexDigits(pgn, 4))};
+      rec << DecodedField{QStringLiteral("PGN"), double(pgn),
+                          QStringLiteral("%1 (0x%2)").arg(pgn).arg(hexDigits(pgn, 4))};
       rec << number(QStringLiteral("SA"), f.ID & 0xFF);
       rec << number(QStringLiteral("Data_Offset"), f.Data_Offset);
       if (!send) rec << number(QStringLiteral("TP_Start"), f.TP_Start);
@@ -190,8 +205,10 @@ class Decoder {
         rec << number(QStringLiteral("OnReq_Time"), f.OnReq_Time);
       }
       const QString flags = flagNames(f.Frame_Flags, send);
-      rec << DecodedField{QStringLiteral("Frame_Flags"), double(f.Frame_Flags),
-                          QStringLiteral("0x%1%2").arg(hexDigits(f.Frame_Flags, 2), flags.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(flags))};
+      rec << DecodedField{
+          QStringLiteral("Frame_Flags"), double(f.Frame_Flags),
+          QStringLiteral("0x%1%2").arg(hexDigits(f.Frame_Flags, 2),
+                                       flags.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(flags))};
       out << rec;
     }
   }
@@ -206,13 +223,15 @@ class Decoder {
     const uint32_t off = pointer - kMqttAreaDeviceAddress;
     if (pointer < kMqttAreaDeviceAddress || off >= size_) {
       r_.problems << QStringLiteral("%1 points to %2, outside the MQTT area (%3 to %4).")
-                         .arg(what, hex32(pointer), hex32(kMqttAreaDeviceAddress), hex32(kMqttAreaDeviceAddress + size_ - 1));
+                         .arg(what, hex32(pointer), hex32(kMqttAreaDeviceAddress),
+                              hex32(kMqttAreaDeviceAddress + size_ - 1));
       return std::nullopt;
     }
     const uint8_t* start = area_ + off;
     const void* zero = memchr(start, 0, size_ - off);
     if (!zero) {
-      r_.problems << QStringLiteral("%1 points to %2, where no 0-terminated text ends inside the MQTT area.").arg(what, hex32(pointer));
+      r_.problems << QStringLiteral("%1 points to %2, where no 0-terminated text ends inside the MQTT area.")
+                         .arg(what, hex32(pointer));
       return std::nullopt;
     }
     return Span{off, uint32_t(static_cast<const uint8_t*>(zero) - start)};
@@ -227,8 +246,9 @@ class Decoder {
     if (shownBytes_ + span->len > size_) {
       if (!overBudget_) {
         overBudget_ = true;
-        r_.problems << QStringLiteral("The texts the pointers lead to add up to more than the %1 bytes of the MQTT area: "
-                                      "they overlap; texts beyond that are not shown.")
+        r_.problems << QStringLiteral(
+                           "The texts the pointers lead to add up to more than the %1 bytes of the MQTT area: "
+                           "they overlap; texts beyond that are not shown.")
                            .arg(size_);
       }
       const QString t = QStringLiteral("<not shown: %1 bytes>").arg(span->len);
@@ -245,8 +265,8 @@ class Decoder {
   }
 
   // A plain pointer field at `off` of `base`; `lenOff` >= 0 names its length field.
-  void pointerField(QList<DecodedField>& out, const QString& name, const uint8_t* base, int off,
-                          int lenOff = -1, bool secret = false) {
+  void pointerField(QList<DecodedField>& out, const QString& name, const uint8_t* base, int off, int lenOff = -1,
+                    bool secret = false) {
     const uint32_t ptr = getLE(base + off, 4);
     auto t = resolve(name, ptr);
     out << shownText(name, t, secret);
@@ -254,7 +274,8 @@ class Decoder {
       const uint32_t len = getLE(base + lenOff, 4);
       out << number(name + QStringLiteral("_Len"), len);
       if (t && len != t->len)
-        r_.problems << QStringLiteral("%1_Len is %2, but the text it counts holds %3 bytes.").arg(name).arg(len).arg(t->len);
+        r_.problems
+            << QStringLiteral("%1_Len is %2, but the text it counts holds %3 bytes.").arg(name).arg(len).arg(t->len);
     }
   }
 
@@ -295,14 +316,16 @@ class Decoder {
     h << number(QStringLiteral("Time_Poll"), getLE(a + H::Time_Poll, 4));
     pointerField(h, QStringLiteral("Server_Address"), a, H::Server_Address);
     h << number(QStringLiteral("Server_Port"), getLE(a + H::Server_Port, 2));
-    if (memcmp(a + H::Connect_Struct_ID, "MQTC", 4) != 0) r_.problems << QStringLiteral("The connect data do not start with MQTC.");
+    if (memcmp(a + H::Connect_Struct_ID, "MQTC", 4) != 0)
+      r_.problems << QStringLiteral("The connect data do not start with MQTC.");
     h << number(QStringLiteral("Struct_Version"), getLE(a + H::Struct_Version, 4));
     h << number(QStringLiteral("MQTTVersion"), a[H::MQTTVersion]);
     stringRecord(h, QStringLiteral("ClientID"), a + H::ClientID);
     h << number(QStringLiteral("KeepAliveInterval"), getLE(a + H::KeepAliveInterval, 2));
     h << number(QStringLiteral("CleanSession"), a[H::CleanSession]);
     h << number(QStringLiteral("WillFlag"), a[H::WillFlag]);
-    if (memcmp(a + H::Will_Struct_ID, "MQTW", 4) != 0) r_.problems << QStringLiteral("The will options do not start with MQTW.");
+    if (memcmp(a + H::Will_Struct_ID, "MQTW", 4) != 0)
+      r_.problems << QStringLiteral("The will options do not start with MQTW.");
     h << number(QStringLiteral("Will_Struct_Version"), getLE(a + H::Will_Struct_Version, 4));
     stringRecord(h, QStringLiteral("Will_TopicName"), a + H::Will_TopicName);
     stringRecord(h, QStringLiteral("WillMessage"), a + H::Will_Message);
@@ -334,12 +357,15 @@ class Decoder {
     h << number(QStringLiteral("qos"), a[H::qos]);
     stringRecord(h, QStringLiteral("topic_answer_dali"), a + H::topic_answer_dali);
     pointerField(h, QStringLiteral("TLS_CA_Cert"), a, H::TLS_CA_Cert, H::TLS_CA_Cert_Len);
-    if (a[kMqttEmptyTextOffset] != 0) r_.problems << QStringLiteral("The shared empty text at offset 0xDC of the MQTT area is not 0.");
+    if (a[kMqttEmptyTextOffset] != 0)
+      r_.problems << QStringLiteral("The shared empty text at offset 0xDC of the MQTT area is not 0.");
 
     if (subCount > 0) {
-      const uint8_t* topics = array(QStringLiteral("Topic_Filters"), getLE(a + H::Topic_Filters, 4), subCount, kMqttStringRecordSize);
+      const uint8_t* topics =
+          array(QStringLiteral("Topic_Filters"), getLE(a + H::Topic_Filters, 4), subCount, kMqttStringRecordSize);
       const uint8_t* qos = array(QStringLiteral("Topic_Filter_QoS"), getLE(a + H::Topic_Filter_QoS, 4), subCount, 4);
-      const uint8_t* recs = array(QStringLiteral("Subscribe_Data"), getLE(a + H::Subscribe_Data, 4), subCount, kMqttSubscribeRecordSize);
+      const uint8_t* recs =
+          array(QStringLiteral("Subscribe_Data"), getLE(a + H::Subscribe_Data, 4), subCount, kMqttSubscribeRecordSize);
       if (topics && qos && recs) {
         for (uint32_t i = 0; i < subCount; ++i) {
           const uint8_t* s = recs + i * kMqttSubscribeRecordSize;
@@ -361,7 +387,8 @@ class Decoder {
       }
     }
     if (pubCount > 0) {
-      const uint8_t* recs = array(QStringLiteral("Publish_Data"), getLE(a + H::Publish_Data, 4), pubCount, kMqttPublishRecordSize);
+      const uint8_t* recs =
+          array(QStringLiteral("Publish_Data"), getLE(a + H::Publish_Data, 4), pubCount, kMqttPublishRecordSize);
       if (recs) {
         for (uint32_t i = 0; i < pubCount; ++i) {
           const uint8_t* p = recs + i * kMqttPublishRecordSize;

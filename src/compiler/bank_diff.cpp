@@ -14,7 +14,9 @@ QString oneLine(const QString& text) {
   return lines.join(QStringLiteral(" | "));
 }
 
-QString hexAddress(quint32 a) { return QStringLiteral("0x") + QStringLiteral("%1").arg(a, 5, 16, QLatin1Char('0')).toUpper(); }
+QString hexAddress(quint32 a) {
+  return QStringLiteral("0x") + QStringLiteral("%1").arg(a, 5, 16, QLatin1Char('0')).toUpper();
+}
 
 // A decoded report with the secrets shown (to compare) and masked (to print).
 struct Sides {
@@ -29,7 +31,8 @@ Sides decode(const QByteArray& bank1, const std::optional<QByteArray>& bank2) {
 }
 
 void diffFields(const QString& label, const QList<DecodedField>& openA, const QList<DecodedField>& maskedA,
-                const QList<DecodedField>& openB, const QList<DecodedField>& maskedB, const DiffWords& w, QStringList* out) {
+                const QList<DecodedField>& openB, const QList<DecodedField>& maskedB, const DiffWords& w,
+                QStringList* out) {
   auto find = [](const QList<DecodedField>& list, const QString& name) -> const DecodedField* {
     for (const DecodedField& f : list)
       if (f.name == name) return &f;
@@ -62,7 +65,8 @@ QString recordText(const DecodedRecord& rec) {
 }
 
 void diffRecords(const QString& label, const QList<DecodedRecord>& openA, const QList<DecodedRecord>& maskedA,
-                 const QList<DecodedRecord>& openB, const QList<DecodedRecord>& maskedB, const DiffWords& w, QStringList* out) {
+                 const QList<DecodedRecord>& openB, const QList<DecodedRecord>& maskedB, const DiffWords& w,
+                 QStringList* out) {
   const qsizetype n = std::max(openA.size(), openB.size());
   for (qsizetype i = 0; i < n; ++i) {
     const QString row = QStringLiteral("%1 #%2").arg(label).arg(i + 1);
@@ -80,8 +84,9 @@ void diffRecords(const QString& label, const QList<DecodedRecord>& openA, const 
       QStringList changed;
       for (qsizetype f = 0; f < std::min(openA[i].size(), openB[i].size()); ++f)
         if (openA[i][f].text != openB[i][f].text)
-          changed << QStringLiteral("%1 %2 -> %3").arg(openA[i][f].name, oneLine(maskedA.value(i).value(f).text),
-                                                        oneLine(maskedB.value(i).value(f).text));
+          changed << QStringLiteral("%1 %2 -> %3")
+                         .arg(openA[i][f].name, oneLine(maskedA.value(i).value(f).text),
+                              oneLine(maskedB.value(i).value(f).text));
       *out << QStringLiteral("%1: %2").arg(row, changed.isEmpty() ? w.changed : changed.join(QStringLiteral(", ")));
     }
   }
@@ -103,13 +108,16 @@ QStringList differingRanges(const QByteArray& a, const QByteArray& b, quint32 ba
       out << w.more.arg(ranges.size() - limit);
       break;
     }
-    out << QStringLiteral("%1..%2").arg(hexAddress(base + quint32(ranges[r].first)), hexAddress(base + quint32(ranges[r].second)));
+    out << QStringLiteral("%1..%2").arg(hexAddress(base + quint32(ranges[r].first)),
+                                        hexAddress(base + quint32(ranges[r].second)));
   }
   return out;
 }
 
 QStringList diffImages(const ImageSet& from, const ImageSet& to, const DiffWords& w) {
-  const auto only = [&w](const QString& what, bool before) { return QStringLiteral("%1: %2").arg(what, before ? w.onlyBefore : w.onlyAfter); };
+  const auto only = [&w](const QString& what, bool before) {
+    return QStringLiteral("%1: %2").arg(what, before ? w.onlyBefore : w.onlyAfter);
+  };
   const auto size = [&w](const QString& what, qsizetype a, qsizetype b) { return w.size.arg(what).arg(a).arg(b); };
   QStringList out;
   if (from.bank1 && to.bank1) {
@@ -119,19 +127,25 @@ QStringList diffImages(const ImageSet& from, const ImageSet& to, const DiffWords
     if (a.open.bank1Size != b.open.bank1Size)
       out << size(QStringLiteral("bank1.bin"), a.open.bank1Size, b.open.bank1Size);
     if (from.bank2 && to.bank2) {
-      diffRecords(w.receiveFrame, a.open.receiveFrames, a.masked.receiveFrames, b.open.receiveFrames, b.masked.receiveFrames, w, &out);
+      diffRecords(w.receiveFrame, a.open.receiveFrames, a.masked.receiveFrames, b.open.receiveFrames,
+                  b.masked.receiveFrames, w, &out);
       diffRecords(w.sendFrame, a.open.sendFrames, a.masked.sendFrames, b.open.sendFrames, b.masked.sendFrames, w, &out);
-      diffFields(QStringLiteral("MQTT"), a.open.mqttHeader, a.masked.mqttHeader, b.open.mqttHeader, b.masked.mqttHeader, w, &out);
-      diffRecords(w.subscription, a.open.subscriptions, a.masked.subscriptions, b.open.subscriptions, b.masked.subscriptions, w, &out);
-      diffRecords(w.publication, a.open.publications, a.masked.publications, b.open.publications, b.masked.publications, w, &out);
+      diffFields(QStringLiteral("MQTT"), a.open.mqttHeader, a.masked.mqttHeader, b.open.mqttHeader, b.masked.mqttHeader,
+                 w, &out);
+      diffRecords(w.subscription, a.open.subscriptions, a.masked.subscriptions, b.open.subscriptions,
+                  b.masked.subscriptions, w, &out);
+      diffRecords(w.publication, a.open.publications, a.masked.publications, b.open.publications, b.masked.publications,
+                  w, &out);
       if (a.open.bank2Size != b.open.bank2Size)
         out << size(QStringLiteral("bank2.bin"), a.open.bank2Size, b.open.bank2Size);
     }
     // Bytes that differ where no decoded field does (padding, a checksum): named by range.
     if (out.isEmpty() && *from.bank1 != *to.bank1)
-      out << w.bytesDiffer.arg(QStringLiteral("bank1.bin"), differingRanges(*from.bank1, *to.bank1, 0x07000, 20, w).join(QStringLiteral(", ")));
+      out << w.bytesDiffer.arg(QStringLiteral("bank1.bin"),
+                               differingRanges(*from.bank1, *to.bank1, 0x07000, 20, w).join(QStringLiteral(", ")));
     if (out.isEmpty() && from.bank2 && to.bank2 && *from.bank2 != *to.bank2)
-      out << w.bytesDiffer.arg(QStringLiteral("bank2.bin"), differingRanges(*from.bank2, *to.bank2, 0x80000, 20, w).join(QStringLiteral(", ")));
+      out << w.bytesDiffer.arg(QStringLiteral("bank2.bin"),
+                               differingRanges(*from.bank2, *to.bank2, 0x80000, 20, w).join(QStringLiteral(", ")));
   } else if (from.bank1 || to.bank1) {
     out << only(w.configuration, bool(from.bank1));
   }

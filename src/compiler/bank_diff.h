@@ -22,9 +22,9 @@ struct DiffWords {
   QString secretChanged = QStringLiteral("changed (secret, not shown)");
   QString removed = QStringLiteral("%1 removed: %2"), added = QStringLiteral("%1 added: %2");  // row, its fields
   QString changed = QStringLiteral("changed");
-  QString more = QStringLiteral("and %1 more");                       // byte ranges not listed
-  QString size = QStringLiteral("%1 size: %2 -> %3 bytes");           // image, before, after
-  QString bytesDiffer = QStringLiteral("%1 bytes %2 differ");         // image, ranges
+  QString more = QStringLiteral("and %1 more");                // byte ranges not listed
+  QString size = QStringLiteral("%1 size: %2 -> %3 bytes");    // image, before, after
+  QString bytesDiffer = QStringLiteral("%1 bytes %2 differ");  // image, ranges
 };
 
 struct ImageSet {

@@ -61,8 +61,9 @@ bool readCertificateFile(const QString& value, const QString& certificatesPath, 
     const char16_t u = text[i].unicode();
     if (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') {
       if (error)
-        *error = QStringLiteral("The certificate file %1 holds binary data (the character 0x%2 at position %3); "
-                                "a PEM text file is expected.")
+        *error = QStringLiteral(
+                     "The certificate file %1 holds binary data (the character 0x%2 at position %3); "
+                     "a PEM text file is expected.")
                      .arg(QDir::toNativeSeparators(path))
                      .arg(unsigned(u), 2, 16, QLatin1Char('0'))
                      .arg(i + 1);

@@ -10,8 +10,9 @@ namespace kv {
 bool compileAndWriteBankFiles(const QString& projectPath, QString* error) {
   if (projectPath.isEmpty() || !QFileInfo(projectPath).isDir()) {
     if (error)
-      *error = projectPath.isEmpty() ? QStringLiteral("No project is open.")
-                                     : QStringLiteral("The project folder %1 does not exist.").arg(QDir::toNativeSeparators(projectPath));
+      *error = projectPath.isEmpty()
+                   ? QStringLiteral("No project is open.")
+                   : QStringLiteral("The project folder %1 does not exist.").arg(QDir::toNativeSeparators(projectPath));
     return false;
   }
   ConfigurationCompiler compiler(ProjectFiles::inFolder(projectPath));

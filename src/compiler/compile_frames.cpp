@@ -21,8 +21,8 @@ bool frameRows(const ProjectXml& xml, ProjectFileKind kind, const QString& path,
   static_assert(kFrameTableRecords == 512);
   if (rows->size() > size_t(limit)) {
     if (error)
-      *error = tooManyRowsText(QDir::toNativeSeparators(path), QString::fromUtf8(xml.root().name()),
-                               int(rows->size()), limit);
+      *error = tooManyRowsText(QDir::toNativeSeparators(path), QString::fromUtf8(xml.root().name()), int(rows->size()),
+                               limit);
     return false;
   }
   return true;
@@ -40,11 +40,11 @@ std::optional<uint32_t> strict(std::optional<std::string_view> v) {
 }
 
 enum RxAttr { RxDP, RxPGN, RxSA, RxTP, RxTP_Start, RxTP_NByte, RxDelete, RxOnRequest, RxOnReq_Time };
-constexpr std::array<std::string_view, 9> kRxNames = {"DP", "PGN", "SA", "TP", "TP_Start", "TP_NByte", "Delete",
-                                                      "OnRequest", "OnReq_Time"};
+constexpr std::array<std::string_view, 9> kRxNames = {"DP",       "PGN",    "SA",        "TP",        "TP_Start",
+                                                      "TP_NByte", "Delete", "OnRequest", "OnReq_Time"};
 enum TxAttr { TxPriority, TxDP, TxPGN, TxSA, TxTP_NByte, TxOn_Request, TxOn_Data_Change, TxOn_Timer, TxSendTimer };
-constexpr std::array<std::string_view, 9> kTxNames = {"Priority",   "DP",             "PGN",      "SA",       "TP_NByte",
-                                                      "On_Request", "On_Data_Change", "On_Timer", "SendTimer"};
+constexpr std::array<std::string_view, 9> kTxNames = {
+    "Priority", "DP", "PGN", "SA", "TP_NByte", "On_Request", "On_Data_Change", "On_Timer", "SendTimer"};
 
 }  // namespace
 

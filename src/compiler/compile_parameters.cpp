@@ -112,7 +112,8 @@ void putNetwork(const ParGenReader& r, ParamBlock& param) {
                     uint8_t(r.number(pk::Eth_Conn_Primary_DNS2, 8)), uint8_t(r.number(pk::Eth_Conn_Primary_DNS3, 8)),
                     uint8_t(r.number(pk::Eth_Conn_Primary_DNS4, 8)));
     param.setOctets(pb::Secondary_DNS, uint8_t(r.number(pk::Eth_Conn_Secondary_DNS1, 8)),
-                    uint8_t(r.number(pk::Eth_Conn_Secondary_DNS2, 8)), uint8_t(r.number(pk::Eth_Conn_Secondary_DNS3, 4)),
+                    uint8_t(r.number(pk::Eth_Conn_Secondary_DNS2, 8)),
+                    uint8_t(r.number(pk::Eth_Conn_Secondary_DNS3, 4)),
                     uint8_t(r.number(pk::Eth_Conn_Secondary_DNS4, 4)));
   }
 
@@ -183,9 +184,10 @@ void putWiFi(const ParGenReader& r, ParamBlock& param) {
   if (param.u8(pb::WiFi_Type) == 0) {  // access point
     param.setU8(pb::WiFi_Secure_Type, r.number(pk::WiFi_Secure_Type, 0));
     param.setU8(pb::WiFi_DHCP_Server, r.number(pk::WiFi_EN_DHCP, 0));
-    param.setU32(pb::WiFi_DHCP_First_IP,
-                 r.number(pk::WiFi_DHCP_First_IP1, 192) + r.number(pk::WiFi_DHCP_First_IP2, 168) * 256u +
-                     r.number(pk::WiFi_DHCP_First_IP3, 0) * 65536u + r.number(pk::WiFi_DHCP_First_IP4, 200) * 16777216u);
+    param.setU32(pb::WiFi_DHCP_First_IP, r.number(pk::WiFi_DHCP_First_IP1, 192) +
+                                             r.number(pk::WiFi_DHCP_First_IP2, 168) * 256u +
+                                             r.number(pk::WiFi_DHCP_First_IP3, 0) * 65536u +
+                                             r.number(pk::WiFi_DHCP_First_IP4, 200) * 16777216u);
     param.setU32(pb::WiFi_DHCP_Mask, r.number(pk::WiFi_DHCP_SM1, 255) + r.number(pk::WiFi_DHCP_SM2, 255) * 256u +
                                          r.number(pk::WiFi_DHCP_SM3, 255) * 65536u +
                                          r.number(pk::WiFi_DHCP_SM4, 0) * 16777216u);

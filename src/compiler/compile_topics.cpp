@@ -37,10 +37,10 @@ std::string_view pubName(int column) { return publishLayout().column(column).att
 std::string_view subName(int column) { return subscribeLayout().column(column).attribute; }
 
 struct RowReader {
-  QString file;         // as shown to the user
-  QString element;      // MQTT_Publish or MQTT_Subscribe
+  QString file;     // as shown to the user
+  QString element;  // MQTT_Publish or MQTT_Subscribe
   bool publish;
-  int row;              // from 1
+  int row;  // from 1
   QString* error;
 
   std::optional<std::string_view> required(std::optional<std::string_view> v, std::string_view name) const {
@@ -61,13 +61,25 @@ struct RowReader {
 };
 
 // The attributes read, in the order the topic window writes them.
-enum PubAttr { PubTopic, PubRetained, PubQoS, PubDataType, PubDimension, PubPosition, PubTemplate, PubOnChange,
-               PubOnCMD, PubOnTimer, PubTime, PubMnemonic };
+enum PubAttr {
+  PubTopic,
+  PubRetained,
+  PubQoS,
+  PubDataType,
+  PubDimension,
+  PubPosition,
+  PubTemplate,
+  PubOnChange,
+  PubOnCMD,
+  PubOnTimer,
+  PubTime,
+  PubMnemonic
+};
 const std::array<std::string_view, 12>& pubNames() {
   static const std::array<std::string_view, 12> names = {
-      pubName(pub::Topic),    pubName(pub::Retained), pubName(pub::QoS),     pubName(pub::DataType),
+      pubName(pub::Topic),     pubName(pub::Retained), pubName(pub::QoS),      pubName(pub::DataType),
       pubName(pub::Dimension), pubName(pub::Position), pubName(pub::Template), pubName(pub::OnChange),
-      pubName(pub::OnCMD),    pubName(pub::OnTimer),  pubName(pub::Time),    pubName(pub::Mnemonic)};
+      pubName(pub::OnCMD),     pubName(pub::OnTimer),  pubName(pub::Time),     pubName(pub::Mnemonic)};
   return names;
 }
 enum SubAttr { SubTopic, SubRetained, SubQoS, SubDataType, SubDimension, SubPosition, SubTemplate, SubMnemonic };
@@ -97,7 +109,7 @@ pugi::xml_node tableElement(pugi::xml_node root, const char* name, const QString
 
 // What the rows of one topic file share.
 struct TopicFile {
-  QString name;  // as shown to the user
+  QString name;   // as shown to the user
   bool fullForm;  // with a parameter file: data types, lengths and positions too
   bool keepLineBreaks;
   QString* error;

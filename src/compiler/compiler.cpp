@@ -42,8 +42,8 @@ bool ConfigurationCompiler::load(ProjectFileKind kind, std::shared_ptr<const Pro
   *present = o.set ? o.exists : projectFileExists(path);
   if (!*present) return true;
   auto doc = std::make_shared<ProjectXml>();
-  const bool ok = o.set ? parseProjectXml(o.bytes, QDir::toNativeSeparators(path), kind, *doc)
-                        : loadProjectXml(path, kind, *doc);
+  const bool ok =
+      o.set ? parseProjectXml(o.bytes, QDir::toNativeSeparators(path), kind, *doc) : loadProjectXml(path, kind, *doc);
   if (!ok && error) *error = doc->error;
   *out = std::move(doc);
   return ok;
@@ -93,10 +93,11 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
   return true;
 }
 
-QString mqttAreaTooLargeText(uint32_t size) { return T(Txt::TheMQTTSettingsAndTopics).arg(size).arg(kMqttAreaCapacity); }
+QString mqttAreaTooLargeText(uint32_t size) {
+  return T(Txt::TheMQTTSettingsAndTopics).arg(size).arg(kMqttAreaCapacity);
+}
 
-bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2,
-                      QString* error) {
+bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2, QString* error) {
   const QString binPath = projectPath + QStringLiteral("/bin");
   const QString path1 = binPath + QStringLiteral("/bank1.bin");
   const QString path2 = binPath + QStringLiteral("/bank2.bin");

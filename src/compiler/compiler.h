@@ -76,7 +76,6 @@ QString mqttAreaTooLargeText(uint32_t size);
 // Writes bin/bank1.bin and bin/bank2.bin into `projectPath` (creating bin when it is missing).
 // Both files are complete before either replaces its old copy; on failure `error` holds the
 // file and the system's reason.
-bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2,
-                      QString* error);
+bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2, QString* error);
 
 }  // namespace kv

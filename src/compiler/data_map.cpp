@@ -81,10 +81,8 @@ std::vector<QString> mnemonics(const QString& path, bool receive) {
   std::vector<QString> out;
   if (path.isEmpty() || !QFileInfo::exists(path)) return out;
   Table t(receive ? receiveLayout() : sendLayout());
-  if (receive)
-    readReceiveFile(path, t);
-  else
-    readSendFile(path, t);
+  if (receive) readReceiveFile(path, t);
+  else readSendFile(path, t);
   const int column = receive ? int(rec::Mnemonic) : int(snd::Mnemonic);
   for (int r = 1; r <= t.rowCount(); ++r) out.push_back(t.cell(r, column).trimmed());
   return out;
@@ -126,8 +124,10 @@ DataMap buildDataMap(const ConfigurationCompiler& c) {
   const uint32_t rxCount = std::min<uint32_t>(c.param.u32(pb::Rx_Frame_Count), uint32_t(c.frames.rx.size()));
   const uint32_t txCount = std::min<uint32_t>(c.param.u32(pb::Tx_Frame_Count), uint32_t(c.frames.tx.size()));
   const bool peerToPeer = c.param.u32(pb::J1939_Options) & 1;
-  const std::vector<QString> rxNames = rxCount ? mnemonics(c.files.J1939_Rec_Frames_File, true) : std::vector<QString>();
-  const std::vector<QString> txNames = txCount ? mnemonics(c.files.J1939_Send_Frames_File, false) : std::vector<QString>();
+  const std::vector<QString> rxNames =
+      rxCount ? mnemonics(c.files.J1939_Rec_Frames_File, true) : std::vector<QString>();
+  const std::vector<QString> txNames =
+      txCount ? mnemonics(c.files.J1939_Send_Frames_File, false) : std::vector<QString>();
   auto nameAt = [](const std::vector<QString>& names, uint32_t i) { return i < names.size() ? names[i] : QString(); };
 
   for (uint32_t i = 0; i < rxCount; ++i) {
@@ -139,8 +139,8 @@ DataMap buildDataMap(const ConfigurationCompiler& c) {
     for (size_t i = 0; i < m.Publish_Data.size(); ++i) {
       const TMQTT_Publish_Data& p = m.Publish_Data[i];
       if (p.Length == 0) continue;
-      map.segments.push_back({MapLane::Publish, int(i + 1), p.Position, p.Length,
-                              QString::fromUtf8(p.Publish_Topic.CString), false});
+      map.segments.push_back(
+          {MapLane::Publish, int(i + 1), p.Position, p.Length, QString::fromUtf8(p.Publish_Topic.CString), false});
     }
     for (size_t i = 0; i < m.Subscribe_Data.size(); ++i) {
       const TMQTT_Subscribe_Data& s = m.Subscribe_Data[i];
@@ -151,8 +151,8 @@ DataMap buildDataMap(const ConfigurationCompiler& c) {
   }
   for (uint32_t i = 0; i < txCount; ++i) {
     const TJ1939_Frame& f = c.frames.tx[i];
-    map.segments.push_back({MapLane::Send, int(i + 1), f.Data_Offset, f.TP_NByte,
-                            frameLabel(f, true, nameAt(txNames, i)), false});
+    map.segments.push_back(
+        {MapLane::Send, int(i + 1), f.Data_Offset, f.TP_NByte, frameLabel(f, true, nameAt(txNames, i)), false});
   }
   for (MapSegment& s : map.segments) s.warned = !map.warningsOf(s).empty();
 
@@ -170,9 +170,8 @@ DataMap buildDataMap(const ConfigurationCompiler& c) {
   addRuns(map.spans, true, MapTrouble::Unfilled, [&](uint32_t b) { return read[b] > 0 && b >= map.inputFilled; });
   addRuns(map.spans, false, MapTrouble::Overlap, [&](uint32_t b) { return written[b] > 1; });
   addRuns(map.spans, false, MapTrouble::Unwritten, [&](uint32_t b) { return taken[b] > 0 && written[b] == 0; });
-  std::stable_sort(map.spans.begin(), map.spans.end(), [](const MapSpan& a, const MapSpan& b) {
-    return a.input != b.input ? a.input : a.begin < b.begin;
-  });
+  std::stable_sort(map.spans.begin(), map.spans.end(),
+                   [](const MapSpan& a, const MapSpan& b) { return a.input != b.input ? a.input : a.begin < b.begin; });
   return map;
 }
 
@@ -184,8 +183,11 @@ std::optional<DataMap> mapProject(const ProjectFiles& files, QString* error) {
 
 QString dataMapText(const DataMap& map) {
   QString out;
-  out += QStringLiteral("input array: %1 of %2 bytes filled by the receive frames\n").arg(map.inputFilled).arg(kMapArraySize);
-  out += QStringLiteral("output array: %1 of %2 bytes taken by the send frames\n").arg(map.outputTaken).arg(kMapArraySize);
+  out += QStringLiteral("input array: %1 of %2 bytes filled by the receive frames\n")
+             .arg(map.inputFilled)
+             .arg(kMapArraySize);
+  out +=
+      QStringLiteral("output array: %1 of %2 bytes taken by the send frames\n").arg(map.outputTaken).arg(kMapArraySize);
   if (!map.positions) out += QStringLiteral("no parameter file: the topics have no positions\n");
   for (const MapSegment& s : map.segments) {
     out += QStringLiteral("%1 %2 row %3, bytes %4 to %5: %6%7\n")

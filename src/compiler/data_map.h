@@ -30,19 +30,19 @@ const char* laneName(MapLane lane);
 
 struct MapSegment {
   MapLane lane = MapLane::Receive;
-  int row = 0;             // the table row, from 1
-  uint32_t begin = 0;      // first byte of the array
-  uint32_t length = 0;     // bytes; the segment may reach past the array's end
-  QString label;           // receive/send: "PGN 61444 SA 0 EEC1"; topics: the topic
-  bool warned = false;     // a warning of the project names this row
+  int row = 0;          // the table row, from 1
+  uint32_t begin = 0;   // first byte of the array
+  uint32_t length = 0;  // bytes; the segment may reach past the array's end
+  QString label;        // receive/send: "PGN 61444 SA 0 EEC1"; topics: the topic
+  bool warned = false;  // a warning of the project names this row
   uint32_t end() const { return begin + length; }
 };
 
 // A stretch of bytes drawn in the warning colour.
 enum class MapTrouble {
-  Unfilled,    // read by a publish topic but filled by no receive frame (or past the array)
-  Overlap,     // written by two or more subscriptions
-  Unwritten,   // taken by a send frame but written by no subscription
+  Unfilled,   // read by a publish topic but filled by no receive frame (or past the array)
+  Overlap,    // written by two or more subscriptions
+  Unwritten,  // taken by a send frame but written by no subscription
 };
 const char* troubleName(MapTrouble t);
 
@@ -56,9 +56,9 @@ struct DataMap {
   std::vector<MapSegment> segments;  // by lane, then by row
   std::vector<MapSpan> spans;        // by array, then by first byte
   std::vector<ProjectIssue> warnings;
-  uint32_t inputFilled = 0;   // bytes the receive frames fill
-  uint32_t outputTaken = 0;   // bytes the send frames take
-  bool positions = true;      // false when the project has no parameter file: topics have no places
+  uint32_t inputFilled = 0;  // bytes the receive frames fill
+  uint32_t outputTaken = 0;  // bytes the send frames take
+  bool positions = true;     // false when the project has no parameter file: topics have no places
 
   // The segment's warnings (matched by file and row).
   std::vector<const ProjectIssue*> warningsOf(const MapSegment& s) const;

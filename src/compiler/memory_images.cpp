@@ -92,9 +92,9 @@ void Reset_Param_Block(ParamBlock& block) {
   block.setOctets(pb::IP_Address, 192, 168, 2, 205);
   block.setOctets(pb::Subnet_Mask, 255, 255, 255, 0);
   block.setOctets(pb::Gateway, 255, 255, 255, 255);
-  block.setU16(0x034, 10000);  // reserved
-  block.setU16(0x036, 10001);  // reserved
-  block.setU16(0x038, 10001);  // reserved
+  block.setU16(0x034, 10000);                             // reserved
+  block.setU16(0x036, 10001);                             // reserved
+  block.setU16(0x038, 10001);                             // reserved
   for (int i = 0; i < 8; ++i) block.setU8(0x1B4 + i, 8);  // reserved
 }
 

@@ -43,24 +43,24 @@ inline uint32_t getLE(const uint8_t* p, int width) {
 // Offsets of the named fields of the parameter block. Everything else is reserved: written with
 // its default (a few reserved fields hold non-zero values) and never set by this model.
 namespace pb {
-inline constexpr int Baud_Rate = 0x000;           // u32
-inline constexpr int Baud_Rate_2 = 0x004;         // u32
-inline constexpr int J1939_Address = 0x01C;       // u32
-inline constexpr int IP_Address = 0x028;          // 4 x u8, dotted order
-inline constexpr int Subnet_Mask = 0x02C;         // 4 x u8
-inline constexpr int Gateway = 0x030;             // 4 x u8
-inline constexpr int Rx_Data_Size = 0x074;        // u32
-inline constexpr int Tx_Data_Size = 0x078;        // u32
-inline constexpr int Rx_Frame_Count = 0x090;      // u32
-inline constexpr int Tx_Frame_Count = 0x094;      // u32
-inline constexpr int J1939_Options = 0x098;       // u32, bit 0 peer-to-peer
-inline constexpr int Rx_Table_Add = 0x0CC;        // u32
-inline constexpr int Tx_Table_Add = 0x0D0;        // u32
-inline constexpr int GSM_Config = 0x214;          // 512 x u8
+inline constexpr int Baud_Rate = 0x000;       // u32
+inline constexpr int Baud_Rate_2 = 0x004;     // u32
+inline constexpr int J1939_Address = 0x01C;   // u32
+inline constexpr int IP_Address = 0x028;      // 4 x u8, dotted order
+inline constexpr int Subnet_Mask = 0x02C;     // 4 x u8
+inline constexpr int Gateway = 0x030;         // 4 x u8
+inline constexpr int Rx_Data_Size = 0x074;    // u32
+inline constexpr int Tx_Data_Size = 0x078;    // u32
+inline constexpr int Rx_Frame_Count = 0x090;  // u32
+inline constexpr int Tx_Frame_Count = 0x094;  // u32
+inline constexpr int J1939_Options = 0x098;   // u32, bit 0 peer-to-peer
+inline constexpr int Rx_Table_Add = 0x0CC;    // u32
+inline constexpr int Tx_Table_Add = 0x0D0;    // u32
+inline constexpr int GSM_Config = 0x214;      // 512 x u8
 inline constexpr int GSM_Config_Size = 512;
-inline constexpr int WiFi_SSID = 0x47C;           // 32 x u8
+inline constexpr int WiFi_SSID = 0x47C;  // 32 x u8
 inline constexpr int WiFi_SSID_Size = 32;
-inline constexpr int WiFi_Password = 0x49C;       // 64 x u8
+inline constexpr int WiFi_Password = 0x49C;  // 64 x u8
 inline constexpr int WiFi_Password_Size = 64;
 inline constexpr int DHCP_Flags = 0x4E8;          // u16
 inline constexpr int WiFi_DHCP_Server = 0x4EA;    // u8
@@ -80,10 +80,10 @@ inline constexpr int WiFi_Subnet_Mask_2 = 0x50C;  // 4 x u8
 inline constexpr int WiFi_Gateway_2 = 0x510;      // 4 x u8
 inline constexpr int Device_Name = 0x514;         // 32 x u8
 inline constexpr int Device_Name_Size = 32;
-inline constexpr int Secondary_DNS = 0x53C;       // 4 x u8
-inline constexpr int Primary_DNS = 0x58C;         // 4 x u8
-inline constexpr int MQTT_Area_Add = 0x590;       // u32
-inline constexpr int Checksum = 0x7FC;            // u32
+inline constexpr int Secondary_DNS = 0x53C;  // 4 x u8
+inline constexpr int Primary_DNS = 0x58C;    // 4 x u8
+inline constexpr int MQTT_Area_Add = 0x590;  // u32
+inline constexpr int Checksum = 0x7FC;       // u32
 }  // namespace pb
 
 // How a named field of the parameter block reads, for the image decoder.

@@ -101,9 +101,7 @@ struct LayoutVisit {
       s.Address = take(uint64_t(s.CString.size()) + 1);
     }
   }
-  void pointer(TMQTTPointer& p) {
-    p.Add = p.Text.isEmpty() ? kMqttEmptyTextOffset : take(uint64_t(p.Text.size()) + 1);
-  }
+  void pointer(TMQTTPointer& p) { p.Add = p.Text.isEmpty() ? kMqttEmptyTextOffset : take(uint64_t(p.Text.size()) + 1); }
   void topicArray() {
     m.Topic_Filter_Count = uint32_t(m.Subscribe_Data.size());
     m.Topic_Filters_Add = take(kMqttStringRecordSize * uint64_t(m.Subscribe_Data.size()));

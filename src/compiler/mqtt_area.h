@@ -16,7 +16,7 @@
 
 namespace kv {
 
-inline constexpr uint32_t kMqttHeaderSize = 0xDC;        // 220 bytes, then the shared 0 byte
+inline constexpr uint32_t kMqttHeaderSize = 0xDC;  // 220 bytes, then the shared 0 byte
 inline constexpr uint32_t kMqttEmptyTextOffset = 0xDC;
 inline constexpr uint32_t kMqttPoolStart = 0xDD;
 inline constexpr uint32_t kMqttStringRecordSize = 12;
@@ -77,14 +77,14 @@ static_assert(TLS_CA_Cert_Len + 4 == kMqttHeaderSize);
 }  // namespace mqtt_header
 
 struct TMQTTString {
-  QByteArray CString;   // UTF-8, without the final 0
+  QByteArray CString;    // UTF-8, without the final 0
   uint32_t Address = 0;  // offset in the area, 0 when empty
   uint32_t Len = 0;      // UTF-8 byte count
 };
 
 struct TMQTTPointer {
-  QByteArray Text;      // UTF-8
-  uint32_t Add = 0;     // offset in the area; kMqttEmptyTextOffset when empty
+  QByteArray Text;   // UTF-8
+  uint32_t Add = 0;  // offset in the area; kMqttEmptyTextOffset when empty
 };
 
 struct TMQTT_Subscribe_Data {

@@ -54,8 +54,9 @@ void duplicateTopics(const std::vector<const QByteArray*>& topics, int tableText
     if (t.isEmpty()) continue;
     const auto [it, fresh] = first.emplace(std::string_view(t.constData(), size_t(t.size())), int(i + 1));
     if (!fresh)
-      out.push_back({file, rowWhere(tableText, int(i + 1)),
-                     T(Txt::RowHasTheSameTopic).arg(T(tableText)).arg(i + 1).arg(it->second).arg(QString::fromUtf8(t))});
+      out.push_back(
+          {file, rowWhere(tableText, int(i + 1)),
+           T(Txt::RowHasTheSameTopic).arg(T(tableText)).arg(i + 1).arg(it->second).arg(QString::fromUtf8(t))});
   }
 }
 
@@ -79,17 +80,22 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
     const int row = int(i + 1);
     topics.push_back(&p.Publish_Topic.CString);
     if (p.Publish_Topic.CString.isEmpty() && p.Length == 0) continue;  // the empty record of no file
-    if (p.QoS > 2) out.push_back({Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowQoSIsNot0).arg(T(Txt::MQTTPublish)).arg(row).arg(int32_t(p.QoS))});
+    if (p.QoS > 2)
+      out.push_back({Topics, rowWhere(Txt::MQTTPublish, row),
+                     T(Txt::RowQoSIsNot0).arg(T(Txt::MQTTPublish)).arg(row).arg(int32_t(p.QoS))});
     if (positions && p.Length > 0) {
       const uint64_t end = uint64_t(p.Position) + p.Length;
       if (end > kArraySize)
-        out.push_back({Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowReadsBytesToPast).arg(T(Txt::MQTTPublish)).arg(row).arg(p.Position).arg(end - 1)});
+        out.push_back({Topics, rowWhere(Txt::MQTTPublish, row),
+                       T(Txt::RowReadsBytesToPast).arg(T(Txt::MQTTPublish)).arg(row).arg(p.Position).arg(end - 1)});
       else if (end > filled)
         out.push_back(
-            {Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowReadsBytesToBut).arg(T(Txt::MQTTPublish)).arg(row).arg(p.Position).arg(end - 1).arg(filled)});
+            {Topics, rowWhere(Txt::MQTTPublish, row),
+             T(Txt::RowReadsBytesToBut).arg(T(Txt::MQTTPublish)).arg(row).arg(p.Position).arg(end - 1).arg(filled)});
     }
     if (auto k = unknownKeyword(p.Output_Template.Text))
-      out.push_back({Topics, rowWhere(Txt::MQTTPublish, row), T(Txt::RowTheTemplateHoldsThe).arg(T(Txt::MQTTPublish)).arg(row).arg(*k)});
+      out.push_back({Topics, rowWhere(Txt::MQTTPublish, row),
+                     T(Txt::RowTheTemplateHoldsThe).arg(T(Txt::MQTTPublish)).arg(row).arg(*k)});
   }
   duplicateTopics(topics, Txt::MQTTPublish, Topics, out);
 
@@ -108,31 +114,37 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
     topics.push_back(i < m.Topic_Filters.size() ? &m.Topic_Filters[i].CString : nullptr);
     if (topic.isEmpty() && s.Length == 0) continue;
     if (i < m.Topic_Filter_QoS.size() && m.Topic_Filter_QoS[i] > 2)
-      out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row), T(Txt::RowQoSIsNot0).arg(T(Txt::MQTTSubscribe)).arg(row).arg(int32_t(m.Topic_Filter_QoS[i]))});
+      out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row),
+                     T(Txt::RowQoSIsNot0).arg(T(Txt::MQTTSubscribe)).arg(row).arg(int32_t(m.Topic_Filter_QoS[i]))});
     if (positions && s.Length > 0) {
       const uint64_t end = uint64_t(s.Position) + s.Length;
       if (end > kArraySize)
-        out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row), T(Txt::RowWritesBytesToPast).arg(T(Txt::MQTTSubscribe)).arg(row).arg(s.Position).arg(end - 1)});
+        out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row),
+                       T(Txt::RowWritesBytesToPast).arg(T(Txt::MQTTSubscribe)).arg(row).arg(s.Position).arg(end - 1)});
       for (uint64_t b = s.Position; b < std::min<uint64_t>(end, kArraySize); ++b) written[size_t(b)] = true;
       ranges.push_back({s.Position, end, row});
     }
     if (auto k = unknownKeyword(s.Input_Template.Text))
-      out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row), T(Txt::RowTheTemplateHoldsThe).arg(T(Txt::MQTTSubscribe)).arg(row).arg(*k)});
+      out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, row),
+                     T(Txt::RowTheTemplateHoldsThe).arg(T(Txt::MQTTSubscribe)).arg(row).arg(*k)});
   }
   topics.erase(std::remove(topics.begin(), topics.end(), nullptr), topics.end());
   duplicateTopics(topics, Txt::MQTTSubscribe, Topics, out);
 
   // Overlapping subscriptions: each range against the one reaching furthest before it.
-  std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) {
-    return a.begin != b.begin ? a.begin < b.begin : a.row < b.row;
-  });
+  std::sort(ranges.begin(), ranges.end(),
+            [](const Range& a, const Range& b) { return a.begin != b.begin ? a.begin < b.begin : a.row < b.row; });
   const Range* reach = nullptr;
   for (const Range& r : ranges) {
     if (reach && r.begin < reach->end) {
       const uint64_t last = std::min(r.end, reach->end) - 1;
       out.push_back({Topics, rowWhere(Txt::MQTTSubscribe, std::max(r.row, reach->row)),
-                     T(Txt::RowsAndBothWriteBytes).arg(T(Txt::MQTTSubscribe)).arg(std::min(r.row, reach->row)).arg(std::max(r.row, reach->row))
-                         .arg(r.begin).arg(last)});
+                     T(Txt::RowsAndBothWriteBytes)
+                         .arg(T(Txt::MQTTSubscribe))
+                         .arg(std::min(r.row, reach->row))
+                         .arg(std::max(r.row, reach->row))
+                         .arg(r.begin)
+                         .arg(last)});
     }
     if (!reach || r.end > reach->end) reach = &r;
   }
@@ -197,8 +209,7 @@ ProjectReport checkProject(const ProjectFiles& files) {
   auto addFailures = [&](ProjectFileKind file, int tableText, const std::vector<CheckFailure>& list) {
     for (const CheckFailure& f : list) {
       QString where;
-      if (f.row >= 0)
-        where = tableText >= 0 ? rowWhere(tableText, f.row + 1) : QStringLiteral("row %1").arg(f.row + 1);
+      if (f.row >= 0) where = tableText >= 0 ? rowWhere(tableText, f.row + 1) : QStringLiteral("row %1").arg(f.row + 1);
       add(file, where, f.message);
     }
   };
@@ -215,10 +226,8 @@ ProjectReport checkProject(const ProjectFiles& files) {
     ParamSet params;
     QString error;
     std::shared_ptr<ProjectXml> doc;
-    if (!readParGen(files.ParGen_File, params, &error, &doc))
-      add(ProjectFileKind::ParGen, QString(), error);
-    else
-      addFailures(ProjectFileKind::ParGen, -1, allParameterFailures(params));
+    if (!readParGen(files.ParGen_File, params, &error, &doc)) add(ProjectFileKind::ParGen, QString(), error);
+    else addFailures(ProjectFileKind::ParGen, -1, allParameterFailures(params));
     hand(ProjectFileKind::ParGen, doc);
   }
   if (QFileInfo::exists(files.MQTT_Set_Topic_File)) {

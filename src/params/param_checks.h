@@ -12,7 +12,7 @@ namespace kv {
 
 // One range test: the value of `key` must lie in [min, max]; otherwise text `textIndex`.
 struct ParamRangeCheck {
-  int step;       // 1..7, the order of the checks
+  int step;  // 1..7, the order of the checks
   int key;
   qint64 min, max;
   int textIndex;

@@ -3,9 +3,11 @@
 namespace kv {
 
 const std::array<const char*, kParPanelCount>& parPanelNames() {
-  static const std::array<const char*, kParPanelCount> names = {
-      "CP_Select_Device", "CP_Ethernet_Connection", "CP_J1939", "CP_MQTT", "CP_Ethernet",
-      "CP_TLS",           "CP_NTP",                 "CP_WiFi2", "CP_GSM_GPRS"};
+  static const std::array<const char*, kParPanelCount> names = {"CP_Select_Device", "CP_Ethernet_Connection",
+                                                                "CP_J1939",         "CP_MQTT",
+                                                                "CP_Ethernet",      "CP_TLS",
+                                                                "CP_NTP",           "CP_WiFi2",
+                                                                "CP_GSM_GPRS"};
   return names;
 }
 
@@ -70,17 +72,15 @@ std::array<PanelPlan, kParPanelCount> planLayout(const LayoutInputs& in) {
   for (int r : parPanelRows(ParPanel::J1939)) panel(ParPanel::J1939).add(r);
   {
     Stack s = panel(ParPanel::MQTT);
-    for (int r : {pk::MQTT_Server_URL, pk::MQTT_Server_Port, pk::MQTT_Client_ID,
-                          pk::MQTT_Keep_Alive, pk::MQTT_Clean_Session, pk::MQTT_WillFlag})
+    for (int r : {pk::MQTT_Server_URL, pk::MQTT_Server_Port, pk::MQTT_Client_ID, pk::MQTT_Keep_Alive,
+                  pk::MQTT_Clean_Session, pk::MQTT_WillFlag})
       s.add(r);
     if (in.willFlag)
-      for (int r : {pk::MQTT_Will_Topic_Name, pk::MQTT_Will_Message, pk::MQTT_Will_Retained,
-                            pk::MQTT_Will_QoS})
+      for (int r : {pk::MQTT_Will_Topic_Name, pk::MQTT_Will_Message, pk::MQTT_Will_Retained, pk::MQTT_Will_QoS})
         s.add(r);
     s.add(pk::MQTT_PublishTopicConnection);
     if (in.publishConnection)
-      for (int r : {pk::MQTT_Connection_Topic_Name, pk::MQTT_Connection_Message,
-                            pk::MQTT_Connection_Retained})
+      for (int r : {pk::MQTT_Connection_Topic_Name, pk::MQTT_Connection_Message, pk::MQTT_Connection_Retained})
         s.add(r);
     s.add(pk::MQTT_Username);
     s.add(pk::MQTT_Password);
@@ -98,7 +98,7 @@ std::array<PanelPlan, kParPanelCount> planLayout(const LayoutInputs& in) {
       s.add(pk::TLS_En_Client_Auth);
       if (in.tlsClientAuth)
         for (int r : {pk::TLS_Client_CA_Certificate, pk::TLS_Client_Auth_Certificate, pk::TLS_Client_Auth_Key,
-                              pk::TLS_Client_Auth_Key_Password})
+                      pk::TLS_Client_Auth_Key_Password})
           s.add(r);
     }
   }
@@ -108,19 +108,15 @@ std::array<PanelPlan, kParPanelCount> planLayout(const LayoutInputs& in) {
     s.add(pk::WiFi_Type);
     if (in.wifiType == 0) {
       // Access Point: the address block stays enabled (the Wi-Fi DHCP choice is a Station matter).
-      for (int r : {pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1,
-                            pk::WiFi_SSID, pk::WiFi_Secure_Type})
-        s.add(r);
+      for (int r : {pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1, pk::WiFi_SSID, pk::WiFi_Secure_Type}) s.add(r);
       if (in.wifiSecureType >= 1) s.add(pk::WiFi_PWD);
       s.add(pk::WiFi_EN_DHCP);
       if (in.wifiDhcp)
-        for (int r : {pk::WiFi_DHCP_First_IP1, pk::WiFi_DHCP_SM1, pk::WiFi_Lease_Time})
-          s.add(r);
+        for (int r : {pk::WiFi_DHCP_First_IP1, pk::WiFi_DHCP_SM1, pk::WiFi_Lease_Time}) s.add(r);
       s.add(pk::WiFi_Max_Client);
       s.add(pk::WiFi_Channel);
     } else {
-      for (int r : {pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1})
-        s.add(r, !in.dhcpWiFi);
+      for (int r : {pk::WiFi_IP1, pk::WiFi_SM1, pk::WiFi_GAT1}) s.add(r, !in.dhcpWiFi);
       s.add(pk::WiFi_SSID);
       s.add(pk::WiFi_PWD);
     }

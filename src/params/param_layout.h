@@ -45,8 +45,8 @@ struct LayoutInputs {
 };
 
 struct RowPlace {
-  int key;               // the row's key (param_rows.h)
-  int slot;              // 0 = first row below the header
+  int key;   // the row's key (param_rows.h)
+  int slot;  // 0 = first row below the header
   bool enabled;
 };
 

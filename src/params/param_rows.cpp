@@ -12,11 +12,14 @@ std::span<const ParamRow> paramRows() {
       {pk::Select_Device, P::Select_Device, K::List, Txt::Type_4248, Txt::HowTheConverterConnectsEthernet},
 
       {pk::Eth_Conn_Device_Name, P::Ethernet_Connection, K::Text, Txt::DeviceNameHostname, Txt::HostNameOfTheConverter},
-      {pk::Eth_Conn_DHCP_Cable, P::Ethernet_Connection, K::Check, Txt::ObtainAnIPAddressAutomaticallyDHCPForCable, Txt::TakeTheCableConnectionS},
-      {pk::Eth_Conn_DHCP_WiFi, P::Ethernet_Connection, K::Check, Txt::ObtainAnIPAddressAutomaticallyDHCPForWi, Txt::InWiFiStationMode},
+      {pk::Eth_Conn_DHCP_Cable, P::Ethernet_Connection, K::Check, Txt::ObtainAnIPAddressAutomaticallyDHCPForCable,
+       Txt::TakeTheCableConnectionS},
+      {pk::Eth_Conn_DHCP_WiFi, P::Ethernet_Connection, K::Check, Txt::ObtainAnIPAddressAutomaticallyDHCPForWi,
+       Txt::InWiFiStationMode},
       {pk::Eth_Conn_Enable_DNS, P::Ethernet_Connection, K::Check, Txt::EnableDNS, Txt::UseTheDNSServersGiven},
       {pk::Eth_Conn_Primary_DNS1, P::Ethernet_Connection, K::Address, Txt::PrimaryDNS, Txt::PrimaryDNSServerFirstPart},
-      {pk::Eth_Conn_Secondary_DNS1, P::Ethernet_Connection, K::Address, Txt::SecondaryDNS, Txt::SecondaryDNSServerFirstPart},
+      {pk::Eth_Conn_Secondary_DNS1, P::Ethernet_Connection, K::Address, Txt::SecondaryDNS,
+       Txt::SecondaryDNSServerFirstPart},
 
       {pk::J1939_BAUDRATE, P::J1939, K::List, Txt::Baudrate, Txt::BitRateOfTheJ1939},
       {pk::J1939_TIMEOUT, P::J1939, K::Text, Txt::TimeOutDataS, Txt::SecondsWithoutAFrameAfter},
@@ -41,21 +44,28 @@ std::span<const ParamRow> paramRows() {
       {pk::MQTT_Password, P::MQTT, K::Secret, Txt::Password_451, Txt::PasswordForTheBrokerHold},
       {pk::MQTT_ASync_Send_Time, P::MQTT, K::Text, Txt::SendTimeSeconds, Txt::IntervalInSecondsBetweenAsynchronous},
       {pk::MQTT_Topic_DALI_Answer, P::MQTT, K::Text, Txt::TopicForDALIAnswer, Txt::TopicOnWhichDALIAnswers},
-      {pk::MQTT_Enable_Reprogram, P::MQTT, K::Check, Txt::EnableReprogrammingViaMQTT, Txt::AllowReprogrammingThroughAnMQTT},
+      {pk::MQTT_Enable_Reprogram, P::MQTT, K::Check, Txt::EnableReprogrammingViaMQTT,
+       Txt::AllowReprogrammingThroughAnMQTT},
       {pk::MQTT_Reprogram_Topic, P::MQTT, K::Text, Txt::ReprogrammingTopicName, Txt::TopicThatStartsAReprogramming},
-      {pk::MQTT_Reprogram_Value, P::MQTT, K::Text, Txt::ValueEnableReprogramming, Txt::ValueThatEnablesTheReprogramming},
+      {pk::MQTT_Reprogram_Value, P::MQTT, K::Text, Txt::ValueEnableReprogramming,
+       Txt::ValueThatEnablesTheReprogramming},
 
       {pk::Ethernet_IP1, P::Ethernet, K::Address, Txt::IPAddress_456, Txt::IPAddressOfTheCableConnectionFirst},
       {pk::Ethernet_SM1, P::Ethernet, K::Address, Txt::SubNetMask_461, Txt::SubnetMaskOfTheCableConnectionFirst},
-      {pk::Ethernet_GAT1, P::Ethernet, K::Address, Txt::Gateway_466, Txt::GatewayOfTheCableConnectionFirst, pk::Ethernet_EN_GAT, Txt::SendTrafficForOtherNetworks},
+      {pk::Ethernet_GAT1, P::Ethernet, K::Address, Txt::Gateway_466, Txt::GatewayOfTheCableConnectionFirst,
+       pk::Ethernet_EN_GAT, Txt::SendTrafficForOtherNetworks},
 
       {pk::TLS_Enable, P::TLS, K::Check, Txt::EnableTLS, Txt::EncryptTheConnectionToThe},
       {pk::TLS_En_Server_Auth, P::TLS, K::Check, Txt::ServerAuthentication, Txt::CheckTheBrokerSCertificate},
-      {pk::TLS_Server_Auth_Certificate, P::TLS, K::Certificate, Txt::ServerCertificate, Txt::ServerCertificateAFileName, -1, -1, "Btn_TLS_Server_Cert"},
+      {pk::TLS_Server_Auth_Certificate, P::TLS, K::Certificate, Txt::ServerCertificate, Txt::ServerCertificateAFileName,
+       -1, -1, "Btn_TLS_Server_Cert"},
       {pk::TLS_En_Client_Auth, P::TLS, K::Check, Txt::ClientAuthentication, Txt::TheConverterProvesItsIdentity},
-      {pk::TLS_Client_CA_Certificate, P::TLS, K::Certificate, Txt::CACertificate, Txt::ChooseTheCACertificateFile, -1, -1, "Btn_TLS_CA_Cert"},
-      {pk::TLS_Client_Auth_Certificate, P::TLS, K::Certificate, Txt::ClientCertificate, Txt::ClientCertificateAFileName, -1, -1, "Btn_TLS_Client_Cert"},
-      {pk::TLS_Client_Auth_Key, P::TLS, K::Certificate, Txt::ClientKey, Txt::PrivateKeyOfTheClient, -1, -1, "Btn_TLS_Client_Cert_Key"},
+      {pk::TLS_Client_CA_Certificate, P::TLS, K::Certificate, Txt::CACertificate, Txt::ChooseTheCACertificateFile, -1,
+       -1, "Btn_TLS_CA_Cert"},
+      {pk::TLS_Client_Auth_Certificate, P::TLS, K::Certificate, Txt::ClientCertificate, Txt::ClientCertificateAFileName,
+       -1, -1, "Btn_TLS_Client_Cert"},
+      {pk::TLS_Client_Auth_Key, P::TLS, K::Certificate, Txt::ClientKey, Txt::PrivateKeyOfTheClient, -1, -1,
+       "Btn_TLS_Client_Cert_Key"},
       {pk::TLS_Client_Auth_Key_Password, P::TLS, K::Secret, Txt::ClientKeyPassword, Txt::PassPhraseOfTheClient},
 
       {pk::NTP_Server_URL, P::NTP, K::Text, Txt::ServerURL_570, Txt::HostNameOrIPAddressOfTheTime},
@@ -64,7 +74,8 @@ std::span<const ParamRow> paramRows() {
       {pk::WiFi_Type, P::WiFi2, K::List, Txt::Type_5101, Txt::Blank5102},
       {pk::WiFi_IP1, P::WiFi2, K::Address, Txt::IPAddress_5106, Txt::WiFiIPAddressFirst},
       {pk::WiFi_SM1, P::WiFi2, K::Address, Txt::SubNetMask_5111, Txt::WiFiSubnetMaskFirst},
-      {pk::WiFi_GAT1, P::WiFi2, K::Address, Txt::Gateway_5116, Txt::WiFiGatewayFirstPart, pk::WiFi_EN_Gateway, Txt::SendWiFiTrafficFor},
+      {pk::WiFi_GAT1, P::WiFi2, K::Address, Txt::Gateway_5116, Txt::WiFiGatewayFirstPart, pk::WiFi_EN_Gateway,
+       Txt::SendWiFiTrafficFor},
       {pk::WiFi_SSID, P::WiFi2, K::Text, Txt::SSID_5139, Txt::NameOfTheWiFi},
       {pk::WiFi_Secure_Type, P::WiFi2, K::List, Txt::SecureType, Txt::SecurityOfTheWiFi},
       {pk::WiFi_PWD, P::WiFi2, K::Secret, Txt::Password_5141, Txt::PasswordOfTheWiFi},
@@ -78,7 +89,8 @@ std::span<const ParamRow> paramRows() {
       // layout never shows it; its values still pass through the file unchanged.
       {pk::WiFi_IP2_IP1, P::WiFi2, K::Address, Txt::IPAddress_5123, Txt::SecondWiFiIPAddressFirst},
       {pk::WiFi_IP2_SM1, P::WiFi2, K::Address, Txt::SubNetMask_5128, Txt::SecondWiFiSubnetMaskFirst},
-      {pk::WiFi_IP2_GAT1, P::WiFi2, K::Address, Txt::Gateway_5133, Txt::SecondWiFiGatewayFirst, pk::WiFi_IP2_EN_Gateway, Txt::UseAGatewayForThe},
+      {pk::WiFi_IP2_GAT1, P::WiFi2, K::Address, Txt::Gateway_5133, Txt::SecondWiFiGatewayFirst, pk::WiFi_IP2_EN_Gateway,
+       Txt::UseAGatewayForThe},
 
       {pk::GSM_GPRS_PIN, P::GSM_GPRS, K::Secret, Txt::PIN_4151, Txt::PINOfTheSIMCard},
       {pk::GSM_GPRS_APN, P::GSM_GPRS, K::Text, Txt::APN_4153, Txt::AccessPointNameOfThe},
@@ -102,8 +114,6 @@ const ParamRow* paramRowOf(int key) {
   return nullptr;
 }
 
-const char* paramRowName(const ParamRow& row) {
-  return paramDef(row.checkKey >= 0 ? row.checkKey : row.key).control;
-}
+const char* paramRowName(const ParamRow& row) { return paramDef(row.checkKey >= 0 ? row.checkKey : row.key).control; }
 
 }  // namespace kv

@@ -9,9 +9,7 @@
 
 namespace kv {
 
-enum class ParPanel {
-  Select_Device, Ethernet_Connection, J1939, MQTT, Ethernet, TLS, NTP, WiFi2, GSM_GPRS
-};
+enum class ParPanel { Select_Device, Ethernet_Connection, J1939, MQTT, Ethernet, TLS, NTP, WiFi2, GSM_GPRS };
 constexpr int kParPanelCount = 9;
 
 enum class ParamRowKind {
@@ -27,10 +25,10 @@ struct ParamRow {
   int key;  // pk:: key of the value the row edits; of an address, its first part
   ParPanel panel;
   ParamRowKind kind;
-  int caption;  // text id of the caption
-  int hint;     // text id of the hint; of an address, the first part's (the others follow)
-  int checkKey = -1;   // an address behind a check box (a gateway): the check box's key
-  int checkHint = -1;  // and its hint; the check box takes the caption
+  int caption;                   // text id of the caption
+  int hint;                      // text id of the hint; of an address, the first part's (the others follow)
+  int checkKey = -1;             // an address behind a check box (a gateway): the check box's key
+  int checkHint = -1;            // and its hint; the check box takes the caption
   const char* button = nullptr;  // a certificate row: the object name of its button
 };
 

@@ -22,10 +22,8 @@ constexpr const char* kQoS[] = {"0", "1", "2"};
 constexpr const char* kWiFiType[] = {"Access Point", "Station"};
 constexpr const char* kSecureType[] = {"Unsecured", "WPA", "WPA2", "WEP"};
 constexpr const char* kMaxClient[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-constexpr const char* kChannel[] = {"Auto Search", "1", "2", "3", "4", "5", "6",
-                                    "7",           "8", "9", "10", "11"};
-constexpr const char* kBaudrate[] = {"10K",  "20K",  "50K",  "62.5K", "100K",
-                                     "125K", "250K", "500K", "800K",  "1000K"};
+constexpr const char* kChannel[] = {"Auto Search", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+constexpr const char* kBaudrate[] = {"10K", "20K", "50K", "62.5K", "100K", "125K", "250K", "500K", "800K", "1000K"};
 constexpr const char* kAuthType[] = {"None", "PAP", "CHAP", "PAP or CHAP"};
 constexpr const char* kMainSim[] = {"SIM 1", "SIM 2"};
 
@@ -171,10 +169,8 @@ bool isFlag(F form) { return form == F::Flag || form == F::IntegerFlag; }
 // The stored text for `raw` read from the file, or nothing when it does not convert.
 std::optional<QString> convert(const ParamDef& d, const QString& raw) {
   switch (d.form) {
-    case F::Flag:
-      return raw == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
-    case F::IntegerFlag:
-      return readInt(raw) == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    case F::Flag: return raw == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+    case F::IntegerFlag: return readInt(raw) == 1 ? QStringLiteral("1") : QStringLiteral("0");
     case F::ListIndex: {
       const auto v = readInt(raw);
       if (!v) return std::nullopt;
@@ -185,8 +181,7 @@ std::optional<QString> convert(const ParamDef& d, const QString& raw) {
       for (const char* item : d.items)
         if (raw.compare(QLatin1String(item), Qt::CaseInsensitive) == 0) return QString::fromLatin1(item);
       return QString::fromLatin1(d.items.front());
-    default:
-      return raw;
+    default: return raw;
   }
 }
 
@@ -233,10 +228,8 @@ int ParamSet::index(int key) const {
 void ParamSet::setIndex(int key, int position) {
   const ParamDef& d = paramDef(key);
   const bool valid = position >= 0 && size_t(position) < d.items.size();
-  if (d.form == F::ListText)
-    setText(key, QString::fromLatin1(d.items[valid ? size_t(position) : 0]));
-  else
-    setText(key, QString::number(valid ? position : -1));
+  if (d.form == F::ListText) setText(key, QString::fromLatin1(d.items[valid ? size_t(position) : 0]));
+  else setText(key, QString::number(valid ? position : -1));
 }
 
 ParamSet paramsFromXml(pugi::xml_node root) {

@@ -29,7 +29,9 @@ QString& pathOf(ProjectFiles& f, ProjectFileKind kind) {
   return f.J1939_Send_Frames_File;
 }
 
-const QString& pathOf(const ProjectFiles& f, ProjectFileKind kind) { return pathOf(const_cast<ProjectFiles&>(f), kind); }
+const QString& pathOf(const ProjectFiles& f, ProjectFileKind kind) {
+  return pathOf(const_cast<ProjectFiles&>(f), kind);
+}
 
 bool projectFileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 

@@ -29,16 +29,31 @@ bool Workspace::prepareFolders(const QString& exePath, QString* error) {
 }
 
 void Workspace::Set_Files() {
-  static const char* const kFiles[] = {
-      kParGenFileName,        kTopicFileName,            "M_Bus.xml",
-      "ModbusM_SetAccess.xml", "ModbusTCPM_SetAccess.xml", "MQTT_Set_Access.xml",
-      "CAN_Rec_Frames.xml",   "CAN_Send_Frames.xml",     "SDO_Server_CANopen.xml",
-      "SDO_Client_CANopen.xml", "PDO_CANopen.xml",       "DNETM_Net.xml",
-      "DNETM_DefOff.xml",     kReceiveFileName,          kSendFileName,
-      "NMEA_Rec_Frames.xml",  "NMEA_Send_Frames.xml",    "DMX_Default_Values.xml",
-      "KNX_SetAccess.xml",    "SNMP_Trap.xml",           "SNMP_Manager.xml",
-      "BACnet_Slave_SetAccess.xml", "DALI_Access.xml",   "DALI2_Access.xml",
-      "BACnet_Master_Access.xml"};
+  static const char* const kFiles[] = {kParGenFileName,
+                                       kTopicFileName,
+                                       "M_Bus.xml",
+                                       "ModbusM_SetAccess.xml",
+                                       "ModbusTCPM_SetAccess.xml",
+                                       "MQTT_Set_Access.xml",
+                                       "CAN_Rec_Frames.xml",
+                                       "CAN_Send_Frames.xml",
+                                       "SDO_Server_CANopen.xml",
+                                       "SDO_Client_CANopen.xml",
+                                       "PDO_CANopen.xml",
+                                       "DNETM_Net.xml",
+                                       "DNETM_DefOff.xml",
+                                       kReceiveFileName,
+                                       kSendFileName,
+                                       "NMEA_Rec_Frames.xml",
+                                       "NMEA_Send_Frames.xml",
+                                       "DMX_Default_Values.xml",
+                                       "KNX_SetAccess.xml",
+                                       "SNMP_Trap.xml",
+                                       "SNMP_Manager.xml",
+                                       "BACnet_Slave_SetAccess.xml",
+                                       "DALI_Access.xml",
+                                       "DALI2_Access.xml",
+                                       "BACnet_Master_Access.xml"};
   Step_Files.clear();
   for (const char* f : kFiles) Step_Files << Project_Path + u'/' + QLatin1String(f);
   const ProjectFiles files = ProjectFiles::inFolder(Project_Path);
@@ -196,10 +211,16 @@ bool isPlainFolderName(const QString& name) {
     const char16_t u = c.unicode();
     if (u < 0x20 || u == 0x7f) return false;
     switch (u) {
-      case u'/': case u'\\': case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
-        return false;
-      default:
-        break;
+      case u'/':
+      case u'\\':
+      case u'<':
+      case u'>':
+      case u':':
+      case u'"':
+      case u'|':
+      case u'?':
+      case u'*': return false;
+      default: break;
     }
   }
   return true;
@@ -213,7 +234,8 @@ NewProjectResult createProject(Workspace& ws, const QString& name, QString* erro
   // on a case-sensitive one we still refuse names that differ only in letter case, so that a
   // project moves to Windows unharmed.
   if (QFileInfo::exists(path)) return NewProjectResult::Exists;
-  for (const QString& other : QDir(ws.Projects_Path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+  for (const QString& other :
+       QDir(ws.Projects_Path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
     if (other.compare(name, Qt::CaseInsensitive) == 0) return NewProjectResult::Exists;
   if (!QDir().mkdir(path)) {
     if (error) *error = QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(path));

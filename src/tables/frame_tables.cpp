@@ -135,9 +135,7 @@ LoadReport readReceiveFile(const QString& path, Table& t, std::shared_ptr<Projec
   return report;
 }
 
-QByteArray serializeReceiveFile(const Table& t) {
-  return serializeFrames("Receive_J1939", t, receiveActiveRows(t));
-}
+QByteArray serializeReceiveFile(const Table& t) { return serializeFrames("Receive_J1939", t, receiveActiveRows(t)); }
 
 bool writeReceiveFile(const QString& path, const Table& t, QString* error) {
   if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
@@ -168,8 +166,7 @@ LoadReport readSendFile(const QString& path, Table& t, std::shared_ptr<ProjectXm
   LoadReport report = readFrameFile(path, ProjectFileKind::SendFrames, t, xml);
   if (kept && (xml.root() || !xml.ok())) *kept = loaded;
   int r = 0;
-  for (pugi::xml_node node = xml.root().first_child(); node && r < t.rowCount();
-       node = node.next_sibling()) {
+  for (pugi::xml_node node = xml.root().first_child(); node && r < t.rowCount(); node = node.next_sibling()) {
     if (node.type() != pugi::node_element) continue;
     ++r;
     if (t.cell(r, snd::TP_NByte).isEmpty()) t.setCell(r, snd::TP_NByte, QStringLiteral("8"));
@@ -183,9 +180,7 @@ LoadReport readSendFile(const QString& path, Table& t, std::shared_ptr<ProjectXm
   return report;
 }
 
-QByteArray serializeSendFile(const Table& t) {
-  return serializeFrames("Transmit_J1939", t, sendWrittenRows(t));
-}
+QByteArray serializeSendFile(const Table& t) { return serializeFrames("Transmit_J1939", t, sendWrittenRows(t)); }
 
 bool writeSendFile(const QString& path, const Table& t, QString* error) {
   if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {

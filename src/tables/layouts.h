@@ -7,23 +7,45 @@ namespace kv {
 // Real column positions (column 0 is the numbering column).
 namespace pub {
 enum : int {
-  Topic = 1, Retained, QoS, DataType, Dimension, Position, IPAddress, FormatHex, InputTemplate,
-  Template, OnChange, OnCMD, OnTimer, Time, Mnemonic
+  Topic = 1,
+  Retained,
+  QoS,
+  DataType,
+  Dimension,
+  Position,
+  IPAddress,
+  FormatHex,
+  InputTemplate,
+  Template,
+  OnChange,
+  OnCMD,
+  OnTimer,
+  Time,
+  Mnemonic
 };
 }
 namespace sub {
 enum : int {
-  Topic = 1, Retained, QoS, DataType, Dimension, Position, IPAddress, Port, EthType,
-  InputTemplate, FormatHex, Template, Mnemonic
+  Topic = 1,
+  Retained,
+  QoS,
+  DataType,
+  Dimension,
+  Position,
+  IPAddress,
+  Port,
+  EthType,
+  InputTemplate,
+  FormatHex,
+  Template,
+  Mnemonic
 };
 }
 namespace rec {
 enum : int { DP = 1, PGN, SA, TP, TP_Start, TP_NByte, Delete, OnRequest, OnReq_Time, Mnemonic };
 }
 namespace snd {
-enum : int {
-  Priority = 1, DP, PGN, SA, TP_NByte, On_Request, On_Data_Change, On_Timer, SendTimer, Mnemonic
-};
+enum : int { Priority = 1, DP, PGN, SA, TP_NByte, On_Request, On_Data_Change, On_Timer, SendTimer, Mnemonic };
 }
 
 const TableLayout& publishLayout();    // 1024 rows, 15 data columns

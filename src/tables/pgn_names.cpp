@@ -60,8 +60,8 @@ std::optional<PgnName> pgnName(uint32_t pgn) {
   }();
   if (pgn >= (1u << 18)) return std::nullopt;
   if (((pgn >> 8) & 0xFF) < 240) pgn &= ~0xFFu;  // PDU1: the low byte is the destination
-  auto it = std::upper_bound(sorted.begin(), sorted.end(), pgn,
-                             [](uint32_t v, const PgnName& p) { return v < p.first; });
+  auto it =
+      std::upper_bound(sorted.begin(), sorted.end(), pgn, [](uint32_t v, const PgnName& p) { return v < p.first; });
   if (it == sorted.begin()) return std::nullopt;
   --it;
   if (pgn > it->last) return std::nullopt;

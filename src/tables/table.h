@@ -26,15 +26,15 @@ struct ColumnSpec {
   int headerText;         // index of the header text
   int hintText;           // index of the header hint
   CellEditor editor = CellEditor::Text;
-  QStringList items;      // list items (List and EditableList)
-  bool shown = true;      // false: a hidden column, loaded, copied and saved like the others
+  QStringList items;  // list items (List and EditableList)
+  bool shown = true;  // false: a hidden column, loaded, copied and saved like the others
   WhenMissing missing = WhenMissing::Empty;
-  QString defaultText;    // for WhenMissing::Default
+  QString defaultText;  // for WhenMissing::Default
 };
 
 struct TableLayout {
-  int rowCount = 0;           // N, the data rows
-  int numberHeaderText = -1;  // header text of the numbering column
+  int rowCount = 0;                 // N, the data rows
+  int numberHeaderText = -1;        // header text of the numbering column
   std::vector<ColumnSpec> columns;  // columns[c - 1] describes real column c
 
   int columnCount() const { return int(columns.size()) + 1; }  // C, numbering column included
@@ -47,7 +47,7 @@ class Table {
   explicit Table(const TableLayout& layout);
 
   const TableLayout& layout() const { return *layout_; }
-  int rowCount() const { return rows_; }        // N
+  int rowCount() const { return rows_; }         // N
   int columnCount() const { return cols_ + 1; }  // C
 
   // Row 1..N, column 1..C-1. Out-of-range positions read as an empty text and ignore writes.
@@ -67,13 +67,9 @@ class Table {
   int activeRows(int keyColumn, bool blanksAreEmpty) const;
 
  private:
-  bool inRange(int row, int column) const {
-    return row >= 1 && row <= rows_ && column >= 1 && column <= cols_;
-  }
+  bool inRange(int row, int column) const { return row >= 1 && row <= rows_ && column >= 1 && column <= cols_; }
   QString& at(int row, int column) { return cells_[size_t((row - 1) * cols_ + column - 1)]; }
-  const QString& at(int row, int column) const {
-    return cells_[size_t((row - 1) * cols_ + column - 1)];
-  }
+  const QString& at(int row, int column) const { return cells_[size_t((row - 1) * cols_ + column - 1)]; }
 
   const TableLayout* layout_;
   int rows_, cols_;

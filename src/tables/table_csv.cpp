@@ -108,7 +108,8 @@ bool tableFromCsv(const QByteArray& csv, Table& table, QString* error) {
   const int dataRows = int(rows.size()) - 1;
   if (dataRows > table.rowCount()) return fail(T(Txt::TheCSVFileHasRows).arg(dataRows).arg(table.rowCount()));
   for (int r = 1; r <= dataRows; ++r)
-    if (rows[r].size() > columns.size()) return fail(T(Txt::LineOfTheCSVFile).arg(r + 1).arg(rows[r].size()).arg(columns.size()));
+    if (rows[r].size() > columns.size())
+      return fail(T(Txt::LineOfTheCSVFile).arg(r + 1).arg(rows[r].size()).arg(columns.size()));
 
   table.clear();
   for (int r = 1; r <= dataRows; ++r) {

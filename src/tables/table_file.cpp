@@ -28,7 +28,9 @@ bool sameAscii(const QString& text, const char* value, size_t size) {
 
 }  // namespace
 
-QString missingElementText(const QString& file, const QString& element) { return T(Txt::CannotBeReadItHas).arg(file, element); }
+QString missingElementText(const QString& file, const QString& element) {
+  return T(Txt::CannotBeReadItHas).arg(file, element);
+}
 
 QString missingAttributeText(const QString& file, int row, const QString& element, const QString& attribute) {
   return T(Txt::CannotBeReadRowOf).arg(file).arg(row).arg(element, attribute);
@@ -54,8 +56,7 @@ bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, L
   return false;
 }
 
-bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element,
-              LoadReport& report) {
+bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element, LoadReport& report) {
   const TableLayout& layout = table.layout();
   const int columns = layout.columnCount();
   // Tables repeat a column's value from row to row ("N", "Int", a template...): the text of the
@@ -176,8 +177,6 @@ void appendRowsXml(std::string& out, const char* element, const Table& table, in
   out.append("</").append(element).append(">");
 }
 
-void appendVersionComment(std::string& out) {
-  out.append("<!--").append(xml::kVersionComment).append("-->");
-}
+void appendVersionComment(std::string& out) { out.append("<!--").append(xml::kVersionComment).append("-->"); }
 
 }  // namespace kv

@@ -49,8 +49,7 @@ bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, L
 // in `report`) at the first row lacking an attribute that it must hold; that row stays empty, the
 // rows before it stay loaded. Rows beyond the table are counted in report.rowsLeftOut and reported. `file` and
 // `element` name the file and the table's element in the messages.
-bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element,
-              LoadReport& report);
+bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element, LoadReport& report);
 
 // Appends `element` holding one `row` element per row 1..count (an empty element when there is
 // none), each with every column's attribute in column order, each the cell's text as it stands.

@@ -20,8 +20,20 @@ constexpr int kRowPrefix = Txt::ErrorRow;  // "Error row "
 struct TopicTexts {
   int qos, dataType, dimension1248, dimension48, dimensionPositive, position, templ;
 };
-constexpr TopicTexts kPublishTexts{Txt::MQTTPublishQoSMustBe, Txt::MQTTPublishDataTypeMust, Txt::MQTTPublishDimensionMustBeEqualTo1, Txt::MQTTPublishDimensionMustBeEqualTo4, Txt::MQTTPublishDimensionMustBeMajor, Txt::MQTTPublishPositionMustBe, Txt::MQTTPublishTemplateNotCorrect};
-constexpr TopicTexts kSubscribeTexts{Txt::MQTTSubscribeQoSMustBe, Txt::MQTTSubscribeDataTypeMust, Txt::MQTTSubscribeDimensionMustBeEqualTo1, Txt::MQTTSubscribeDimensionMustBeEqualTo4, Txt::MQTTSubscribeDimensionMustBeMajor, Txt::MQTTSubscribePositionMustBe, Txt::MQTTSubscribeTemplateNotCorrect};
+constexpr TopicTexts kPublishTexts{Txt::MQTTPublishQoSMustBe,
+                                   Txt::MQTTPublishDataTypeMust,
+                                   Txt::MQTTPublishDimensionMustBeEqualTo1,
+                                   Txt::MQTTPublishDimensionMustBeEqualTo4,
+                                   Txt::MQTTPublishDimensionMustBeMajor,
+                                   Txt::MQTTPublishPositionMustBe,
+                                   Txt::MQTTPublishTemplateNotCorrect};
+constexpr TopicTexts kSubscribeTexts{Txt::MQTTSubscribeQoSMustBe,
+                                     Txt::MQTTSubscribeDataTypeMust,
+                                     Txt::MQTTSubscribeDimensionMustBeEqualTo1,
+                                     Txt::MQTTSubscribeDimensionMustBeEqualTo4,
+                                     Txt::MQTTSubscribeDimensionMustBeMajor,
+                                     Txt::MQTTSubscribePositionMustBe,
+                                     Txt::MQTTSubscribeTemplateNotCorrect};
 
 struct TopicColumns {
   int qos, dataType, dimension, position, templ;
@@ -45,8 +57,7 @@ bool checkCommon(const Table& t, int r, const TopicColumns& col, const TopicText
         sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimension1248)))
       return true;
   } else if (isWord(type, QLatin1StringView("FLOAT"))) {
-    if (dim != 4 && dim != 8 && sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimension48)))
-      return true;
+    if (dim != 4 && dim != 8 && sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimension48))) return true;
   } else if (dim < 1 && sink.add(rowFailure(kRowPrefix, r, col.dimension, text.dimensionPositive))) {
     return true;
   }
@@ -56,8 +67,7 @@ bool checkCommon(const Table& t, int r, const TopicColumns& col, const TopicText
       sink.add(rowFailure(kRowPrefix, r, col.position, text.position, arraySize - 1)))
     return true;
 
-  if (Error_In_Topic_Template(t.cell(r, col.templ)) &&
-      sink.add(rowFailure(kRowPrefix, r, col.templ, text.templ)))
+  if (Error_In_Topic_Template(t.cell(r, col.templ)) && sink.add(rowFailure(kRowPrefix, r, col.templ, text.templ)))
     return true;
   return false;
 }
@@ -79,8 +89,7 @@ bool walkPublish(const TopicTables& tables, FailureSink& sink) {
 bool walkSubscribe(const TopicTables& tables, FailureSink& sink) {
   const int rows = tables.subscribeRows();
   for (int r = 1; r <= rows; ++r)
-    if (checkCommon(tables.subscribe, r, kSubscribeColumns, kSubscribeTexts, Byte_OUT, sink))
-      return true;
+    if (checkCommon(tables.subscribe, r, kSubscribeColumns, kSubscribeTexts, Byte_OUT, sink)) return true;
   return false;
 }
 
@@ -91,9 +100,7 @@ CheckFailure qosFailure(bool publish, int row) {
                  : rowFailure(kRowPrefix, row, sub::QoS, kSubscribeTexts.qos);
 }
 
-bool Error_In_Topic_Template(const QString& text) {
-  return QStringView(text).trimmed().count(u'$') % 2 != 0;
-}
+bool Error_In_Topic_Template(const QString& text) { return QStringView(text).trimmed().count(u'$') % 2 != 0; }
 
 LoadReport readTopicFile(const QString& path, TopicTables& t) { return readTopicFile(path, t, nullptr); }
 

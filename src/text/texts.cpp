@@ -78,9 +78,7 @@ TextTable& textTable() {
 
 void Build_Text_Table() { theTable().build(); }
 
-QString decodeLanguageText(const QByteArray& bytes) {
-  return decodeText(bytes, SingleByteFallback::Windows1252);
-}
+QString decodeLanguageText(const QByteArray& bytes) { return decodeText(bytes, SingleByteFallback::Windows1252); }
 
 void applyLanguageText(TextTable& table, const QString& content, int limit) {
   const QChar* p = content.constData();
@@ -131,8 +129,8 @@ QByteArray writeLanguageText(const TextTable& table) {
   out.reserve(table.size() * 40);
   for (int i = 0; i < table.size(); ++i) {
     const QString& t = table.at(i);
-    const bool guard = t.isEmpty() || isBlankOrControl(t.front()) || isBlankOrControl(t.back()) ||
-                       t.front() == kPilcrow;
+    const bool guard =
+        t.isEmpty() || isBlankOrControl(t.front()) || isBlankOrControl(t.back()) || t.front() == kPilcrow;
     out += QStringLiteral("STR%1 = ").arg(i);
     if (guard) out += kPilcrow;
     out += t;

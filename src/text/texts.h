@@ -43,8 +43,7 @@ QString decodeLanguageText(const QByteArray& bytes);
 void applyLanguageText(TextTable& table, const QString& content, int limit = Language_Limit);
 // Reads the file at `path` and applies it to `table`. A file that cannot be read leaves the
 // table unchanged and returns false with the system's reason in `error`.
-bool Read_Language_File(TextTable& table, const QString& path, QString* error,
-                        int limit = Language_Limit);
+bool Read_Language_File(TextTable& table, const QString& path, QString* error, int limit = Language_Limit);
 
 // Writes `table` as a complete language file: one line "STR<n> = <text>" per entry, texts that
 // begin or end with a blank between pilcrows. UTF-8 with a byte-order mark.

@@ -59,8 +59,7 @@ class LinuxEchoClient : public EchoClient {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(address);
-    if (::sendto(fd_, packet.constData(), size_t(packet.size()), 0, reinterpret_cast<sockaddr*>(&to),
-                 sizeof to) < 0) {
+    if (::sendto(fd_, packet.constData(), size_t(packet.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0) {
       if (error) *error = {false, QString::fromLocal8Bit(std::strerror(errno))};
       closeSocket();
       return false;
@@ -74,8 +73,7 @@ class LinuxEchoClient : public EchoClient {
     for (;;) {
       sockaddr_in from{};
       socklen_t fromLength = sizeof from;
-      const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
-                                   &fromLength);
+      const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
       if (n < 0) return std::nullopt;  // nothing more for now (or an error: treated as no reply)
       if (ntohl(from.sin_addr.s_addr) != address_) continue;
       int offset = 0;
@@ -107,8 +105,7 @@ class LinuxEchoClient : public EchoClient {
     if (fd_ >= 0) return true;
     const int rawErrno = errno;
     if (error) {
-      const bool denied = (dgramErrno == EACCES || dgramErrno == EPERM) &&
-                          (rawErrno == EACCES || rawErrno == EPERM);
+      const bool denied = (dgramErrno == EACCES || dgramErrno == EPERM) && (rawErrno == EACCES || rawErrno == EPERM);
       *error = {denied, QString::fromLocal8Bit(std::strerror(rawErrno))};
     }
     return false;

@@ -16,8 +16,8 @@ struct ProgramOutcome {
   enum class State { NotStarted, Finished, TimedOut, Ended } state = State::NotStarted;
   int exitCode = -1;
   bool crashed = false;
-  QString error;      // why the program could not be started
-  QString output;     // everything the program wrote to its standard output and error
+  QString error;   // why the program could not be started
+  QString output;  // everything the program wrote to its standard output and error
 };
 
 struct ProgramWait {

@@ -21,8 +21,7 @@ PingClock PingClock::system() {
   return c;
 }
 
-PingOutcome sendPing(EchoClient& client, const QString& address, const PingClock& clock,
-                     const PingTiming& timing) {
+PingOutcome sendPing(EchoClient& client, const QString& address, const PingClock& clock, const PingTiming& timing) {
   PingOutcome out;
   const qint64 start = clock.nowMs();
   const auto target = parseAddress(address);

@@ -25,17 +25,17 @@ struct PingTiming {
 
 // Time and waiting, so that tests run the check on a clock of their own.
 struct PingClock {
-  std::function<qint64()> nowMs;          // a monotonic clock in milliseconds
-  std::function<void(int ms)> pause;      // sleeps `ms`, then lets the windows process events
-  std::function<bool()> stopRequested;    // optional: true ends the check early (window closed)
-  static PingClock system();              // the real clock; pause processes pending events
+  std::function<qint64()> nowMs;        // a monotonic clock in milliseconds
+  std::function<void(int ms)> pause;    // sleeps `ms`, then lets the windows process events
+  std::function<bool()> stopRequested;  // optional: true ends the check early (window closed)
+  static PingClock system();            // the real clock; pause processes pending events
 };
 
 struct PingOutcome {
   bool reachable = false;
   int pingRes = PingNoReply;  // the outcome of the last reply received
   enum class Failure { None, NotPermitted, Error, Stopped } failure = Failure::None;
-  QString error;              // the reason of an error
+  QString error;  // the reason of an error
 };
 
 // Sends echo requests to `address` (the octet texts joined with ".") with the address text as
@@ -43,7 +43,6 @@ struct PingOutcome {
 // as a reply without data. Stops at `successesNeeded` replies with data or when the total time is
 // over; the result is that of the last reply. An address that is not valid or an error of the
 // client ends the check at once with the result false.
-PingOutcome sendPing(EchoClient& client, const QString& address, const PingClock& clock,
-                     const PingTiming& timing = {});
+PingOutcome sendPing(EchoClient& client, const QString& address, const PingClock& clock, const PingTiming& timing = {});
 
 }  // namespace kv

@@ -52,8 +52,7 @@ QString updateJobPath(const QString& workspaceFolder) {
 }
 
 QString firmwareFilePath(const QString& workspaceFolder) {
-  return QDir::toNativeSeparators(workspaceFolder + QStringLiteral("/MASTER/") +
-                                  QLatin1String(job::kFirmwareFile));
+  return QDir::toNativeSeparators(workspaceFolder + QStringLiteral("/MASTER/") + QLatin1String(job::kFirmwareFile));
 }
 
 QList<JobImage> updateJobImages(const UpdateJobInput& in) {
@@ -84,7 +83,8 @@ QByteArray updateJobXml(const UpdateJobInput& in) {
   QList<Operation> ops;
   for (const JobImage& image : updateJobImages(in))
     ops.push_back({image.file,
-                   QStringLiteral("0x") + QString::number(image.startAddress, 16).toUpper().rightJustified(image.firmware ? 4 : 5, u'0'),
+                   QStringLiteral("0x") +
+                       QString::number(image.startAddress, 16).toUpper().rightJustified(image.firmware ? 4 : 5, u'0'),
                    QLatin1String(image.firmware ? "1" : "2"), image.firmware, false});
   // The converter returns to its application once the last image is written.
   ops.last().goToApp = true;

@@ -15,11 +15,11 @@ enum UpdateOption : int {
 };
 
 struct UpdateJobInput {
-  QStringList octets;        // the four octet fields as typed
+  QStringList octets;  // the four octet fields as typed
   int option = FirmwareAndConfiguration;
   bool readBack = true;
-  QString workspaceFolder;   // the folder of the configurator (and of the updater)
-  QString projectFolder;     // the active project's folder
+  QString workspaceFolder;  // the folder of the configurator (and of the updater)
+  QString projectFolder;    // the active project's folder
 };
 
 // Values fixed for this converter model; the updater and the converter use them.
@@ -40,7 +40,7 @@ QString firmwareFilePath(const QString& workspaceFolder);
 
 // One image a job sends: the file and where it goes in the converter's memory.
 struct JobImage {
-  QString file;        // native separators, as written into the job
+  QString file;  // native separators, as written into the job
   quint32 startAddress = 0;
   bool firmware = false;
 };

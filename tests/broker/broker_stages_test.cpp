@@ -107,7 +107,7 @@ TEST_F(BrokerStages, EveryStagePassesWithTheRightValues) {
   login.username = B::kUser;
   login.password = B::kPassword;
   BrokerSettings byName = tls(B::Tls);
-  byName.host = QStringLiteral("localhost");  // checked against the certificate's DNS name
+  byName.host = QStringLiteral("localhost");          // checked against the certificate's DNS name
   BrokerSettings pinned = tls(B::Tls, "server.crt");  // the broker's own certificate as the trust
   BrokerSettings unchecked = tls(B::Tls, "other-ca.crt");
   unchecked.serverAuth = false;  // TLS without server authentication takes any certificate
@@ -119,8 +119,8 @@ TEST_F(BrokerStages, EveryStagePassesWithTheRightValues) {
       {"TLS with the broker's certificate", pinned},
       {"TLS without server authentication", unchecked},
       {"client certificate", withClientCertificate(B::TlsClientCert, "client.key", QString())},
-      {"client key with its pass phrase", withClientCertificate(B::TlsClientCert, "client-locked.key",
-                                                                TestCertificates::kKeyPass)},
+      {"client key with its pass phrase",
+       withClientCertificate(B::TlsClientCert, "client-locked.key", TestCertificates::kKeyPass)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,16 +169,18 @@ TEST_F(BrokerStages, EachFaultStopsAtItsStageWithItsReason) {
       {"nothing listens", closed, BrokerStage::Tcp, V::Failed, R::ConnectionRefused},
       {"wrong password", wrongPassword, BrokerStage::Mqtt, V::Failed, R::NotAuthorised},
       {"no login", anonymous, BrokerStage::Mqtt, V::Failed, R::NotAuthorised},
-      {"empty client ID without clean session", emptyId, BrokerStage::Mqtt, V::Failed, R::ClientIdNeedsCleanSession, true},
+      {"empty client ID without clean session", emptyId, BrokerStage::Mqtt, V::Failed, R::ClientIdNeedsCleanSession,
+       true},
       {"wrong CA", tls(B::Tls, "other-ca.crt"), BrokerStage::Tls, V::Failed, R::UnknownIssuer},
       {"expired", tls(B::TlsExpired), BrokerStage::Tls, V::Failed, R::CertificateExpired},
       {"name mismatch", tls(B::TlsOtherHost), BrokerStage::Tls, V::Failed, R::NameMismatch},
-      {"server certificate not readable", noServerCert, BrokerStage::Tls, V::Failed, R::ServerCertificateUnreadable, true},
+      {"server certificate not readable", noServerCert, BrokerStage::Tls, V::Failed, R::ServerCertificateUnreadable,
+       true},
       {"client certificate missing", tls(B::TlsClientCert), BrokerStage::Tls, V::Failed, R::RefusedByBroker},
       {"wrong pass phrase", withClientCertificate(B::TlsClientCert, "client-locked.key", "wrong"), BrokerStage::Tls,
        V::Failed, R::KeyPassPhraseWrong, true},
-      {"no pass phrase", withClientCertificate(B::TlsClientCert, "client-locked.key", ""), BrokerStage::Tls,
-       V::Failed, R::KeyPassPhraseMissing, true},
+      {"no pass phrase", withClientCertificate(B::TlsClientCert, "client-locked.key", ""), BrokerStage::Tls, V::Failed,
+       R::KeyPassPhraseMissing, true},
       {"key of another certificate", withClientCertificate(B::TlsClientCert, "server.key", ""), BrokerStage::Tls,
        V::Failed, R::KeyDoesNotMatch, true},
       {"plain MQTT to a TLS port", plainToTls, BrokerStage::Mqtt, V::Failed, R::ConnectionClosed},
@@ -248,7 +250,9 @@ TEST_F(BrokerStages, TheJobReportsStagesAsTheyHappenAndCancelEndsItAtOnce) {
   std::vector<BrokerStage> started;
   std::vector<std::pair<BrokerStage, V>> done;
   QObject::connect(&job, &BrokerTestJob::stageStarted, [&](BrokerStage s) { started.push_back(s); });
-  QObject::connect(&job, &BrokerTestJob::stageDone, [&](const StageReport& r) { done.push_back({r.stage, r.verdict}); });
+  QObject::connect(&job, &BrokerTestJob::stageDone, [&](const StageReport& r) {
+    done.push_back({r.stage, r.verdict});
+  });
   QSignalSpy finished(&job, &BrokerTestJob::finished);
 
   BrokerTestOptions o;

@@ -25,14 +25,17 @@ CheckRun check(const QString& project, const QStringList& options = {}) {
 TEST(CliCheck, ListsEveryFailureOfEveryFileInTheWindowsWords) {
   if (textTable().size() == 0) textTable().build();
   TempDir dir;
-  writeFile(dir.file("ParGen.xml"), "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time><J1939_TIMEOUT>-5</J1939_TIMEOUT></Par_Gen>");
-  writeFile(dir.file("MQTT_Set_Topic.xml"),
-            "<MQTT_Set_Topic><MQTT_Publish>"
-            "<row Topic=\"a\" Retained=\"N\" QoS=\"0\" DataType=\"Float\" Dimension=\"2\" Position=\"1440\" Mnemonic=\"\"/>"
-            "<row Topic=\"b\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"2\" Position=\"0\" Template=\"$\" Mnemonic=\"\"/>"
-            "</MQTT_Publish><MQTT_Subscribe>"
-            "<row Topic=\"c\" Retained=\"N\" QoS=\"0\" Dimension=\"1\" Position=\"0\" Mnemonic=\"\"/>"
-            "</MQTT_Subscribe></MQTT_Set_Topic>");
+  writeFile(dir.file("ParGen.xml"),
+            "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time><J1939_TIMEOUT>-5</J1939_TIMEOUT></Par_Gen>");
+  writeFile(
+      dir.file("MQTT_Set_Topic.xml"),
+      "<MQTT_Set_Topic><MQTT_Publish>"
+      "<row Topic=\"a\" Retained=\"N\" QoS=\"0\" DataType=\"Float\" Dimension=\"2\" Position=\"1440\" Mnemonic=\"\"/>"
+      "<row Topic=\"b\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"2\" Position=\"0\" Template=\"$\" "
+      "Mnemonic=\"\"/>"
+      "</MQTT_Publish><MQTT_Subscribe>"
+      "<row Topic=\"c\" Retained=\"N\" QoS=\"0\" Dimension=\"1\" Position=\"0\" Mnemonic=\"\"/>"
+      "</MQTT_Subscribe></MQTT_Set_Topic>");
   writeFile(dir.file("J1939_Rec_Frames.xml"),
             "<Receive_J1939><row DP=\"0\" PGN=\"0x10000\" SA=\"3\"/>"
             "<row DP=\"0\" PGN=\"1\" SA=\"3\" TP=\"Y\" TP_Start=\"0\" TP_NByte=\"1441\"/></Receive_J1939>");
@@ -67,7 +70,8 @@ TEST(CliCheck, AProjectThatPassesExitsZero) {
   const CheckRun r = check(dir.path());
   // It compiles, but the frame sends bytes that no subscription writes: a warning, exit 0.
   EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
-  EXPECT_EQ(r.out, QStringLiteral("warning: J1939_Send_Frames.xml, row 1: ") + T(1173).arg(1).arg(0).arg(7).arg(0).arg(7) + QStringLiteral("\n"));
+  EXPECT_EQ(r.out, QStringLiteral("warning: J1939_Send_Frames.xml, row 1: ") +
+                       T(1173).arg(1).arg(0).arg(7).arg(0).arg(7) + QStringLiteral("\n"));
   EXPECT_EQ(r.err.trimmed(), u"1 warning");
   EXPECT_EQ(check(dir.path(), {QStringLiteral("--strict")}).exitCode, 1);
 

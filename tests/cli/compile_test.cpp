@@ -27,11 +27,13 @@ CliRun cli(const QStringList& args) {
 }
 
 void writeProject(const TempDir& dir) {
-  writeFile(dir.file("ParGen.xml"), "<Par_Gen><MQTT_Server_URL>broker</MQTT_Server_URL><MQTT_Password>pw</MQTT_Password>"
-                                    "<J1939_BAUDRATE>3</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->");
+  writeFile(dir.file("ParGen.xml"),
+            "<Par_Gen><MQTT_Server_URL>broker</MQTT_Server_URL><MQTT_Password>pw</MQTT_Password>"
+            "<J1939_BAUDRATE>3</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->");
   writeFile(dir.file("MQTT_Set_Topic.xml"),
             "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"p\" Retained=\"N\" QoS=\"1\" Mnemonic=\"m\"/></MQTT_Publish>"
-            "<MQTT_Subscribe><row Topic=\"s\" Retained=\"N\" QoS=\"0\" Template=\"@x8.8@\" Mnemonic=\"\"/></MQTT_Subscribe></MQTT_Set_Topic>");
+            "<MQTT_Subscribe><row Topic=\"s\" Retained=\"N\" QoS=\"0\" Template=\"@x8.8@\" "
+            "Mnemonic=\"\"/></MQTT_Subscribe></MQTT_Set_Topic>");
   writeFile(dir.file("J1939_Send_Frames.xml"),
             "<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"61444\" SA=\"0\"/></Transmit_J1939>");
 }
@@ -52,8 +54,8 @@ TEST(CliCompile, WritesTheSameFilesAsTheWindowAndInspectReadsThemBack) {
   EXPECT_EQ(bank1, readFile(b.file("bin/bank1.bin")));
   EXPECT_EQ(bank2, readFile(b.file("bin/bank2.bin")));
 
-  const CliRun j = cli({QStringLiteral("inspect"), a.file("bin/bank1.bin"), a.file("bin/bank2.bin"), QStringLiteral("--json"),
-                     QStringLiteral("--show-secrets")});
+  const CliRun j = cli({QStringLiteral("inspect"), a.file("bin/bank1.bin"), a.file("bin/bank2.bin"),
+                        QStringLiteral("--json"), QStringLiteral("--show-secrets")});
   EXPECT_EQ(j.exitCode, 0) << j.out.constData();
   const QJsonObject o = QJsonDocument::fromJson(j.out).object();
   EXPECT_EQ(o[QStringLiteral("parameters")][QStringLiteral("Baud_Rate")].toInt(), 62500);
@@ -110,7 +112,8 @@ TEST(CliInspect, SaysWhatIsWrong) {
   huge.close();
   const CliRun big = cli({QStringLiteral("inspect"), dir.file("bin/bank1.bin"), dir.file("huge.bin")});
   EXPECT_EQ(big.exitCode, 1);
-  EXPECT_TRUE(big.err.contains("huge.bin is larger than the converter's room for this image (524288 bytes)")) << big.err.constData();
+  EXPECT_TRUE(big.err.contains("huge.bin is larger than the converter's room for this image (524288 bytes)"))
+      << big.err.constData();
   const CliRun big1 = cli({QStringLiteral("inspect"), dir.file("huge.bin")});
   EXPECT_EQ(big1.exitCode, 1);
   EXPECT_TRUE(big1.err.contains("(131072 bytes)")) << big1.err.constData();

@@ -22,10 +22,13 @@ DiffRun diff(const QString& from, const QString& to) {
 }
 
 struct Project {
-  QByteArray parGen = "<Par_Gen><MQTT_Server_URL>broker</MQTT_Server_URL><MQTT_Password>pw1</MQTT_Password>"
-                      "<J1939_BAUDRATE>3</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->";
-  QByteArray topics = "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"pa\" Retained=\"N\" QoS=\"1\" Mnemonic=\"m\"/></MQTT_Publish>"
-                      "<MQTT_Subscribe><row Topic=\"s\" Retained=\"N\" QoS=\"0\" Template=\"@x8.8@\" Mnemonic=\"\"/></MQTT_Subscribe></MQTT_Set_Topic>";
+  QByteArray parGen =
+      "<Par_Gen><MQTT_Server_URL>broker</MQTT_Server_URL><MQTT_Password>pw1</MQTT_Password>"
+      "<J1939_BAUDRATE>3</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->";
+  QByteArray topics =
+      "<MQTT_Set_Topic><MQTT_Publish><row Topic=\"pa\" Retained=\"N\" QoS=\"1\" Mnemonic=\"m\"/></MQTT_Publish>"
+      "<MQTT_Subscribe><row Topic=\"s\" Retained=\"N\" QoS=\"0\" Template=\"@x8.8@\" "
+      "Mnemonic=\"\"/></MQTT_Subscribe></MQTT_Set_Topic>";
   QByteArray send = "<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"61444\" SA=\"0\"/></Transmit_J1939>";
   void write(const TempDir& dir) const {
     writeFile(dir.file("ParGen.xml"), parGen);
@@ -49,13 +52,17 @@ TEST(CliDiff, ASingleChangeShowsOnlyItsFieldsInInspectsWords) {
     const char* line;
   } cases[] = {
       {"nothing", base, "No differences."},
-      {"one parameter", {replaced(base.parGen, "<J1939_BAUDRATE>3<", "<J1939_BAUDRATE>2<"), base.topics, base.send},
+      {"one parameter",
+       {replaced(base.parGen, "<J1939_BAUDRATE>3<", "<J1939_BAUDRATE>2<"), base.topics, base.send},
        "parameter Baud_Rate: 62500 -> 50000\nparameter Baud_Rate_2: 62500 -> 50000"},
-      {"one topic row", {base.parGen, replaced(base.topics, "Topic=\"pa\"", "Topic=\"pb\""), base.send},
+      {"one topic row",
+       {base.parGen, replaced(base.topics, "Topic=\"pa\"", "Topic=\"pb\""), base.send},
        "publication #1: Publish_Topic \"pa\" -> \"pb\""},
-      {"one frame row", {base.parGen, base.topics, replaced(base.send, "PGN=\"61444\"", "PGN=\"61443\"")},
+      {"one frame row",
+       {base.parGen, base.topics, replaced(base.send, "PGN=\"61444\"", "PGN=\"61443\"")},
        "send frame #1: ID 0x18F00400 -> 0x18F00300, PGN 61444 (0xF004) -> 61443 (0xF003)"},
-      {"a secret", {replaced(base.parGen, ">pw1<", ">pw2<"), base.topics, base.send},
+      {"a secret",
+       {replaced(base.parGen, ">pw1<", ">pw2<"), base.topics, base.send},
        "MQTT Password: changed (secret, not shown)"},
   };
   for (const auto& c : cases) {
@@ -82,7 +89,8 @@ TEST(CliDiff, ImageFoldersCompareTheFirmwareByByteRange) {
   firmware[110] = 'y';  // close enough to be one range
   firmware[4000] = 'y';
   QDir().mkpath(b.file("sent"));
-  for (const char* name : {"bank1.bin", "bank2.bin"}) writeFile(b.file(QStringLiteral("sent/") + name), readFile(a.file(QStringLiteral("bin/") + name)));
+  for (const char* name : {"bank1.bin", "bank2.bin"})
+    writeFile(b.file(QStringLiteral("sent/") + name), readFile(a.file(QStringLiteral("bin/") + name)));
   writeFile(b.file("sent/Sim52807.sim"), firmware);
   const DiffRun r = diff(a.file("bin"), b.file("sent"));
   EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();

@@ -30,9 +30,9 @@ class FullDisk : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     root_ = dir_.file(QStringLiteral("disk"));
     QDir().mkpath(root_);
-    const int rc = QProcess::execute(QStringLiteral("mount"),
-                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=512k"), QStringLiteral("tmpfs"), root_});
+    const int rc =
+        QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=512k"), QStringLiteral("tmpfs"), root_});
     if (rc != 0) GTEST_SKIP() << "cannot mount a tmpfs here (mount exit " << rc << ")";
     mounted_ = true;
   }

@@ -56,23 +56,23 @@ TEST(ProjectLinks, NothingIsReadOrWrittenThroughALinkOutOfTheProject) {
       {"bin folder", "bin", compile},
       {"table file read by the compiler", "MQTT_Set_Topic.xml", compile},
       {"parameter file read by the compiler", "ParGen.xml", compile},
-      {"table file read by its window",
-       "J1939_Rec_Frames.xml",
+      {"table file read by its window", "J1939_Rec_Frames.xml",
        [](LinkedProject& s, QString* e) {
          Table t(receiveLayout());
          const LoadReport r = readReceiveFile(s.in(QStringLiteral("J1939_Rec_Frames.xml")), t);
          *e = r.problem;
          return r.problem.isEmpty();
        }},
-      {"table file written at OK",
-       "J1939_Send_Frames.xml",
+      {"table file written at OK", "J1939_Send_Frames.xml",
        [](LinkedProject& s, QString* e) {
          Table t(sendLayout());
          t.setCell(1, 1, QStringLiteral("6"));
          return writeSendFile(s.in(QStringLiteral("J1939_Send_Frames.xml")), t, e);
        }},
       {"topic file written at OK", "MQTT_Set_Topic.xml",
-       [](LinkedProject& s, QString* e) { return writeTopicFile(s.in(QStringLiteral("MQTT_Set_Topic.xml")), TopicTables{}, e); }},
+       [](LinkedProject& s, QString* e) {
+         return writeTopicFile(s.in(QStringLiteral("MQTT_Set_Topic.xml")), TopicTables{}, e);
+       }},
       {"parameter file read by its window", "ParGen.xml",
        [](LinkedProject& s, QString* e) {
          ParamSet p;
@@ -82,7 +82,8 @@ TEST(ProjectLinks, NothingIsReadOrWrittenThroughALinkOutOfTheProject) {
        [](LinkedProject& s, QString* e) { return writeParGen(s.in(QStringLiteral("ParGen.xml")), ParamSet(), e); }},
       {"certificate", "Certificates/ca.pem",
        [](LinkedProject& s, QString* e) {
-         writeFile(s.in(QStringLiteral("ParGen.xml")), "<Par_Gen><TLS_Client_CA_Certificate>ca.pem</TLS_Client_CA_Certificate></Par_Gen>");
+         writeFile(s.in(QStringLiteral("ParGen.xml")),
+                   "<Par_Gen><TLS_Client_CA_Certificate>ca.pem</TLS_Client_CA_Certificate></Par_Gen>");
          return compile(s, e);
        }},
       {"project folder", "",
@@ -131,7 +132,8 @@ TEST(ProjectLinks, TheCertificatesFolderAsALinkIsRefusedAndALinkWithinTheProject
   // Certificates folder pointing elsewhere.
   writeFile(s.outside.file(QStringLiteral("certs/ca.pem")), "-----BEGIN CERTIFICATE-----\nMINE\n");
   link(s.outside.file(QStringLiteral("certs")), s.in(QStringLiteral("Certificates")));
-  writeFile(s.in(QStringLiteral("ParGen.xml")), "<Par_Gen><TLS_Client_CA_Certificate>ca.pem</TLS_Client_CA_Certificate></Par_Gen>");
+  writeFile(s.in(QStringLiteral("ParGen.xml")),
+            "<Par_Gen><TLS_Client_CA_Certificate>ca.pem</TLS_Client_CA_Certificate></Par_Gen>");
   QString error;
   EXPECT_FALSE(compileAndWriteBankFiles(s.project, &error));
   EXPECT_TRUE(error.contains(QStringLiteral("Certificates is a link to"))) << error.toStdString();

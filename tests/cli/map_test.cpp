@@ -32,13 +32,16 @@ MapRun runMap(const QStringList& args) {
 
 void writeProject(const TempDir& dir) {
   writeFile(dir.file("ParGen.xml"), "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
-  writeFile(dir.file("MQTT_Set_Topic.xml"),
-            "<MQTT_Set_Topic><MQTT_Publish>"
-            "<row Topic=\"truck/rpm\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"2\" Position=\"3\" Mnemonic=\"\"/>"
-            "<row Topic=\"truck/late\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" Position=\"6\" Mnemonic=\"\"/>"
-            "</MQTT_Publish><MQTT_Subscribe>"
-            "<row Topic=\"cmd/a\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" Position=\"0\" Mnemonic=\"\"/>"
-            "</MQTT_Subscribe></MQTT_Set_Topic>");
+  writeFile(
+      dir.file("MQTT_Set_Topic.xml"),
+      "<MQTT_Set_Topic><MQTT_Publish>"
+      "<row Topic=\"truck/rpm\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"2\" Position=\"3\" "
+      "Mnemonic=\"\"/>"
+      "<row Topic=\"truck/late\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" Position=\"6\" "
+      "Mnemonic=\"\"/>"
+      "</MQTT_Publish><MQTT_Subscribe>"
+      "<row Topic=\"cmd/a\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" Position=\"0\" Mnemonic=\"\"/>"
+      "</MQTT_Subscribe></MQTT_Set_Topic>");
   writeFile(dir.file("J1939_Rec_Frames.xml"),
             "<Receive_J1939><row DP=\"0\" PGN=\"61444\" SA=\"0\" Mnemonic=\"EEC1\"/></Receive_J1939>");
   writeFile(dir.file("J1939_Send_Frames.xml"),
@@ -52,12 +55,11 @@ TEST(CliMap, TextJsonAndSvg) {
   const MapRun text = runMap({dir.path()});
   ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
   const QStringList lines = QString::fromUtf8(text.out).split(u'\n', Qt::SkipEmptyParts);
-  for (const char* want : {"input receive row 1, bytes 0 to 7: PGN 61444 SA 0 EEC1",
-                           "input publish row 1, bytes 3 to 4: truck/rpm",
-                           "input publish row 2, bytes 6 to 9: truck/late (warning)",
-                           "output subscribe row 1, bytes 0 to 3: cmd/a",
-                           "output send row 1, bytes 0 to 7: PGN 61184 SA 0 PROP (warning)",
-                           "input bytes 8 to 9: unfilled", "output bytes 4 to 7: unwritten"})
+  for (const char* want :
+       {"input receive row 1, bytes 0 to 7: PGN 61444 SA 0 EEC1", "input publish row 1, bytes 3 to 4: truck/rpm",
+        "input publish row 2, bytes 6 to 9: truck/late (warning)", "output subscribe row 1, bytes 0 to 3: cmd/a",
+        "output send row 1, bytes 0 to 7: PGN 61184 SA 0 PROP (warning)", "input bytes 8 to 9: unfilled",
+        "output bytes 4 to 7: unwritten"})
     EXPECT_TRUE(lines.contains(QLatin1String(want))) << want << "\n" << text.out.toStdString();
   EXPECT_EQ(lines.filter(QStringLiteral("warning: ")).size(), 2) << text.out.toStdString();
 
@@ -103,7 +105,8 @@ TEST(CliMap, WrongCallsAndProjectsThatDoNotCompile) {
   writeFile(dir.file("J1939_Rec_Frames.xml"), "<Receive_J1939><row DP=\"0\"");
   const MapRun broken = runMap({dir.path(), QStringLiteral("--svg"), dir.file("map.svg")});
   EXPECT_EQ(broken.exitCode, 1);
-  EXPECT_TRUE(broken.err.contains(u"error: ") && broken.err.contains(u"J1939_Rec_Frames.xml")) << broken.err.toStdString();
+  EXPECT_TRUE(broken.err.contains(u"error: ") && broken.err.contains(u"J1939_Rec_Frames.xml"))
+      << broken.err.toStdString();
   EXPECT_FALSE(QFile::exists(dir.file("map.svg")));
 }
 

@@ -36,15 +36,16 @@ TEST(CliTableCsv, ExportThenImportGivesTheSameFileAndFailedChecksWriteNothing) {
   if (textTable().size() == 0) textTable().build();
   TempDir dir;
   // Written as the topic window writes it, with a comma, quotes, a line break and an accent.
-  writeFile(dir.file("MQTT_Set_Topic.xml"),
-            "<MQTT_Set_Topic><MQTT_Publish>"
-            "<row Topic=\"plant/a,b\" Retained=\"N\" QoS=\"0\" DataType=\"Float\" Dimension=\"4\" Position=\"0\" "
-            "IPAddress=\"\" FormatHex=\"N\" InputTemplate=\"\" Template=\"{&#13;&#10;&quot;t&quot;:$VALUE$&#13;&#10;}\" "
-            "OnChange=\"Y\" OnCMD=\"N\" OnTimer=\"N\" Time=\"\" Mnemonic=\"Température\"/>"
-            "</MQTT_Publish><MQTT_Subscribe>"
-            "<row Topic=\"cmd\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"1\" Position=\"4\" IPAddress=\"\" "
-            "Port=\"\" EthType=\"\" InputTemplate=\"\" FormatHex=\"N\" Template=\"\" Mnemonic=\"\"/>"
-            "</MQTT_Subscribe><MQTT_Options><Option_Allow_CR_LF>Y</Option_Allow_CR_LF></MQTT_Options></MQTT_Set_Topic>");
+  writeFile(
+      dir.file("MQTT_Set_Topic.xml"),
+      "<MQTT_Set_Topic><MQTT_Publish>"
+      "<row Topic=\"plant/a,b\" Retained=\"N\" QoS=\"0\" DataType=\"Float\" Dimension=\"4\" Position=\"0\" "
+      "IPAddress=\"\" FormatHex=\"N\" InputTemplate=\"\" Template=\"{&#13;&#10;&quot;t&quot;:$VALUE$&#13;&#10;}\" "
+      "OnChange=\"Y\" OnCMD=\"N\" OnTimer=\"N\" Time=\"\" Mnemonic=\"Température\"/>"
+      "</MQTT_Publish><MQTT_Subscribe>"
+      "<row Topic=\"cmd\" Retained=\"N\" QoS=\"1\" DataType=\"Int\" Dimension=\"1\" Position=\"4\" IPAddress=\"\" "
+      "Port=\"\" EthType=\"\" InputTemplate=\"\" FormatHex=\"N\" Template=\"\" Mnemonic=\"\"/>"
+      "</MQTT_Subscribe><MQTT_Options><Option_Allow_CR_LF>Y</Option_Allow_CR_LF></MQTT_Options></MQTT_Set_Topic>");
   // Once through the program so that the file is exactly as OK writes it.
   const QString csv = dir.file("pub.csv");
   ASSERT_EQ(cli({"export", dir.path(), "publish", csv}).exitCode, 0);

@@ -39,7 +39,8 @@ TEST(CliUsage, HelpAndVersionAnswerOnStandardOutput) {
   }
   // The overview names every command.
   const QString overview = cli({"--help"}).out;
-  for (const char* command : {"check PROJECT_DIR", "compile PROJECT_DIR", "inspect BANK1", "texts [FILE]", "update PROJECT_DIR"})
+  for (const char* command :
+       {"check PROJECT_DIR", "compile PROJECT_DIR", "inspect BANK1", "texts [FILE]", "update PROJECT_DIR"})
     EXPECT_TRUE(overview.contains(QLatin1String(command))) << command;
 }
 

@@ -69,6 +69,6 @@ TEST(Xml, StrictLoadingRefusesWhatPugixmlForgives) {
   }
   pugi::xml_document doc;
   QString error;
-  EXPECT_TRUE(xml::loadBytes(doc, "<?xml version=\"1.0\"?><!-- c --><a b=\"&#10;\"/>", "f", &error,
-                             xml::kReadFlags, true));
+  EXPECT_TRUE(
+      xml::loadBytes(doc, "<?xml version=\"1.0\"?><!-- c --><a b=\"&#10;\"/>", "f", &error, xml::kReadFlags, true));
 }

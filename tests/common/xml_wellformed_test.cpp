@@ -17,30 +17,31 @@ bool qtSaysWellFormed(const QByteArray& d) {
 const char* const kGood[] = {
     "<a/>",
     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>x</a>",
-    "<!-- c --><a b=\"1\" c='2'>t &amp; &lt; &#10;&#x41;<![CDATA[<&]]><?pi x?><b/><!--y--></a><!--SW_VERSION = 1.104-->",
+    "<!-- c --><a b=\"1\" c='2'>t &amp; &lt; &#10;&#x41;<![CDATA[<&]]><?pi x?><b/><!--y--></a><!--SW_VERSION = "
+    "1.104-->",
     "<Par_Gen><Host>\xc3\xa9t\xc3\xa9</Host><x>  </x></Par_Gen>\n",
     "<r><row Topic=\"a/b\" Template=\"{&quot;v&quot;:$VALUE$}&#13;&#10;\"/></r>",
 };
 
 const char* const kNotSure[] = {
-    "",                                  // no root
-    "<a x=\"1\" x=\"2\"/>",              // repeated attribute
-    "<a/><b/>",                          // two roots
-    "<a>&nbsp;</a>",                     // unknown entity
-    "<a/>text",                          // text after the root
-    "<a>\x01</a>",                       // control character
-    "<a>&#0;</a>",                       // reference to a forbidden character
-    "<a>]]></a>",                        // CDATA end in text
-    "<a b=\"<\"/>",                      // '<' in an attribute value
-    "<a></b>",                           // wrong end tag
-    "<a>\xff</a>",                       // not UTF-8
-    "<a/><?xml version=\"1.0\"?>",       // declaration after the root
-    "<!DOCTYPE a><a/>",                  // document type: left to the full reader
+    "",                             // no root
+    "<a x=\"1\" x=\"2\"/>",         // repeated attribute
+    "<a/><b/>",                     // two roots
+    "<a>&nbsp;</a>",                // unknown entity
+    "<a/>text",                     // text after the root
+    "<a>\x01</a>",                  // control character
+    "<a>&#0;</a>",                  // reference to a forbidden character
+    "<a>]]></a>",                   // CDATA end in text
+    "<a b=\"<\"/>",                 // '<' in an attribute value
+    "<a></b>",                      // wrong end tag
+    "<a>\xff</a>",                  // not UTF-8
+    "<a/><?xml version=\"1.0\"?>",  // declaration after the root
+    "<!DOCTYPE a><a/>",             // document type: left to the full reader
     "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>",
     "<1a/>",
     "<a b=\"1\"c=\"2\"/>",
     "<a><!-- x -- y --></a>",
-    "<:a/>",                             // a colon in a name
+    "<:a/>",  // a colon in a name
     // Namespace declarations that the full reader refuses.
     "<a xmlns=\"http://www.w3.org/XML/1998/namespace\"/>",
     "<a xmlns=\"http://www.w3.org/2000/xmlns/\"/>",

@@ -27,8 +27,8 @@ std::pair<int, int> range(const QString& text) {
 TEST(ArrayBytes, ReceiveAndSendRowsShowTheCompiledOffsets) {
   // Empty and non-numeric counts take 8 bytes, a count of 0 none; the row after the first empty
   // PGN (or Priority) is not written and shows nothing.
-  const Row rows[] = {{"61444", "8"}, {"65226", ""}, {"65262", "3"}, {"65263", "0"}, {"65265", "x"},
-                      {"65270", "20"}, {"", "4"}, {"65271", "4"}};
+  const Row rows[] = {{"61444", "8"}, {"65226", ""},   {"65262", "3"}, {"65263", "0"},
+                      {"65265", "x"}, {"65270", "20"}, {"", "4"},      {"65271", "4"}};
   Table rx(receiveLayout()), tx(sendLayout());
   for (int r = 1; r <= int(std::size(rows)); ++r) {
     const Row& row = rows[r - 1];

@@ -23,8 +23,8 @@ void fillFrames(Table& rx, Table& tx) {
     const char* mnemonic;
   } rows[] = {{"61444", "0", "8", "EEC1"}, {"65262", "0", "0", "ET1"}, {"65265", "3", "4", ""}};
   for (int r = 1; r <= 3; ++r) {
-    rx.setRowTexts(r, {"0", rows[r - 1].pgn, rows[r - 1].sa, "N", "0", rows[r - 1].nbyte, "N", "N", "1000",
-                       rows[r - 1].mnemonic});
+    rx.setRowTexts(
+        r, {"0", rows[r - 1].pgn, rows[r - 1].sa, "N", "0", rows[r - 1].nbyte, "N", "N", "1000", rows[r - 1].mnemonic});
   }
   tx.setRowTexts(1, {"6", "0", "65280", "7", "2", "N", "N", "N", "", "out1"});
   tx.setRowTexts(2, {"6", "0", "65281", "7", "6", "N", "N", "N", "", ""});
@@ -87,24 +87,24 @@ TEST(ArrayLinks, TopicRowsMeetTheFrameRowsWhoseBytesTheCompilerGivesThem) {
 
   // What the cells say.
   auto pubText = [&](int r) { return publishSources(topics.publish, r, in).text; };
-  EXPECT_EQ(pubText(1), u"PGN 61444 SA 0 EEC1");                        // 6-7
-  EXPECT_EQ(pubText(2), u"PGN 65265 SA 3");                             // 8-11
-  EXPECT_EQ(pubText(3), u"PGN 65265 SA 3");                             // 10-13: partly filled
+  EXPECT_EQ(pubText(1), u"PGN 61444 SA 0 EEC1");  // 6-7
+  EXPECT_EQ(pubText(2), u"PGN 65265 SA 3");       // 8-11
+  EXPECT_EQ(pubText(3), u"PGN 65265 SA 3");       // 10-13: partly filled
   EXPECT_TRUE(publishSources(topics.publish, 3, in).warning);
   EXPECT_EQ(publishSources(topics.publish, 3, in).hint,
             u"Receive row 3, bytes 8-11: PGN 65265 SA 3\nBytes 12-13 are filled by no receive row.");
   EXPECT_EQ(pubText(4), u"bytes 20-20 not filled");
-  EXPECT_EQ(pubText(5), QString());                                     // no bytes
-  EXPECT_EQ(pubText(6), u"bytes 1439-1440 not filled");                 // past the array's end
-  EXPECT_EQ(pubText(7), u"PGN 61444 SA 0 EEC1");                        // 4 bytes from 0
-  EXPECT_EQ(publishSources(topics.publish, 8, in).text, QString());     // not in the file
+  EXPECT_EQ(pubText(5), QString());                                  // no bytes
+  EXPECT_EQ(pubText(6), u"bytes 1439-1440 not filled");              // past the array's end
+  EXPECT_EQ(pubText(7), u"PGN 61444 SA 0 EEC1");                     // 4 bytes from 0
+  EXPECT_EQ(publishSources(topics.publish, 8, in).text, QString());  // not in the file
   const ArrayLink wide = publishSources(topics.publish, 1, std::vector<FrameBytes>{});
   EXPECT_TRUE(wide.warning);
   auto subText = [&](int r) { return subscribeTakers(topics.subscribe, r, out).text; };
-  EXPECT_EQ(subText(1), u"PGN 65280 SA 7 out1; PGN 65281 SA 7");        // 1-3
+  EXPECT_EQ(subText(1), u"PGN 65280 SA 7 out1; PGN 65281 SA 7");  // 1-3
   EXPECT_EQ(subscribeTakers(topics.subscribe, 1, out).hint,
             u"Send row 1, bytes 0-1: PGN 65280 SA 7 out1\nSend row 2, bytes 2-7: PGN 65281 SA 7");
-  EXPECT_EQ(subText(2), u"PGN 65281 SA 7");                             // markers: 6-7
+  EXPECT_EQ(subText(2), u"PGN 65281 SA 7");  // markers: 6-7
   EXPECT_EQ(subText(3), u"bytes 20-23 taken by no send row");
   EXPECT_FALSE(subscribeTakers(topics.subscribe, 3, out).warning);
 }

@@ -27,7 +27,8 @@ TEST(CompileParametersDocument, ParGenThatIsNotWellFormedStopsTheCompilation) {
     writeFile(p.file("ParGen.xml"), xml);
     QString error;
     EXPECT_FALSE(compileAndWriteBankFiles(p.path(), &error)) << what;
-    EXPECT_TRUE(error.contains(QStringLiteral("ParGen.xml is not a valid XML file: "))) << what << ": " << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("ParGen.xml is not a valid XML file: ")))
+        << what << ": " << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("line 1, column "))) << what << ": " << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(p.file("bin/bank1.bin"))) << what;
     EXPECT_FALSE(QFileInfo::exists(p.file("bin/bank2.bin"))) << what;
@@ -41,15 +42,18 @@ TEST(CompileParametersDocument, WellFormedFormsOfTheFileStillRead) {
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- made by hand -->\r\n<Par_Gen>\r\n"
        "  <Ethernet_IP1>10</Ethernet_IP1>\r\n  <Eth_Conn_Device_Name>\xC3\xA9</Eth_Conn_Device_Name>\r\n"
        "</Par_Gen>\r\n<!--SW_VERSION = 1.104-->\r\n"},
-      {"byte-order mark", "\xEF\xBB\xBF<Par_Gen><Ethernet_IP1>10</Ethernet_IP1>"
-                          "<Eth_Conn_Device_Name>\xC3\xA9</Eth_Conn_Device_Name></Par_Gen>"},
-      {"Latin-1 by its declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Par_Gen><Ethernet_IP1>10"
-                                     "</Ethernet_IP1><Eth_Conn_Device_Name>\xE9</Eth_Conn_Device_Name></Par_Gen>"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF<Par_Gen><Ethernet_IP1>10</Ethernet_IP1>"
+       "<Eth_Conn_Device_Name>\xC3\xA9</Eth_Conn_Device_Name></Par_Gen>"},
+      {"Latin-1 by its declaration",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Par_Gen><Ethernet_IP1>10"
+       "</Ethernet_IP1><Eth_Conn_Device_Name>\xE9</Eth_Conn_Device_Name></Par_Gen>"},
       {"character references and a section of character data",
        "<Par_Gen><Ethernet_IP1><![CDATA[10]]></Ethernet_IP1><Eth_Conn_Device_Name>&#233;</Eth_Conn_Device_Name>"
        "</Par_Gen>"},
-      {"a document type", "<!DOCTYPE Par_Gen><Par_Gen><Ethernet_IP1>10</Ethernet_IP1>"
-                          "<Eth_Conn_Device_Name>&#xE9;</Eth_Conn_Device_Name></Par_Gen>"},
+      {"a document type",
+       "<!DOCTYPE Par_Gen><Par_Gen><Ethernet_IP1>10</Ethernet_IP1>"
+       "<Eth_Conn_Device_Name>&#xE9;</Eth_Conn_Device_Name></Par_Gen>"},
   };
   for (const auto& [what, xml] : cases) {
     ProjectFolder p;

@@ -37,15 +37,15 @@ TEST(MqttArea, EveryHeaderTextTakesThePoolInItsOrder) {
 
   struct Field {
     int offset;
-    bool record;     // string record (pointer, length, pointer) or plain pointer
-    int lenOffset;   // the length field of a certificate or key, or 0
+    bool record;    // string record (pointer, length, pointer) or plain pointer
+    int lenOffset;  // the length field of a certificate or key, or 0
     QByteArray text;
   };
   const Field fields[] = {
-      {0x08, false, 0, "h"},        {0x17, true, 0, "id"},         {0x2F, true, 0, "wtp"},
-      {0x3B, true, 0, "wmsg"},      {0x49, true, 0, "user5"},      {0x55, true, 0, "pass66"},
-      {0x81, false, 0x85, "S\r\n"}, {0x8D, false, 0x91, "CC\r\n"}, {0x95, false, 0x99, "KKK\r\n"},
-      {0xA1, false, 0, "\xC3\xA9"}, {0xA5, false, 0, "ntp"},       {0xAE, true, 0, "ctopic"},
+      {0x08, false, 0, "h"},        {0x17, true, 0, "id"},           {0x2F, true, 0, "wtp"},
+      {0x3B, true, 0, "wmsg"},      {0x49, true, 0, "user5"},        {0x55, true, 0, "pass66"},
+      {0x81, false, 0x85, "S\r\n"}, {0x8D, false, 0x91, "CC\r\n"},   {0x95, false, 0x99, "KKK\r\n"},
+      {0xA1, false, 0, "\xC3\xA9"}, {0xA5, false, 0, "ntp"},         {0xAE, true, 0, "ctopic"},
       {0xBA, true, 0, "cm"},        {0xD4, false, 0xD8, "AAAA\r\n"},
   };
   uint32_t expected = 0xDD;
@@ -76,15 +76,19 @@ TEST(MarkerScan, TemplatesBeyondAscii) {
     std::optional<std::pair<uint32_t, uint32_t>> found;
   };
   const Case cases[] = {
-      {"\xC3\xA9@x0.16@", {{0, 3}}},                          // text before the first marker
-      {"@\xC3\xA9" "8.8@", {{1, 2}}},                         // the skipped character
-      {"@x16.8@ \xE2\x82\xAC @y0.8@", {{0, 4}}},              // between markers
-      {"@x8.16@\xF0\x9F\x98\x80", {{1, 3}}},                  // after the last, outside the BMP
-      {"@x8.\xC2\xA0" "8@", std::nullopt},                    // a no-break space is no blank
-      {"@x8.0@ \xC3\xA9 @y\t24 . 8\t@", {{3, 2}}},            // width 0 dropped, blanks around
-      {"\xC3\xA9@a0.8@b@c16", {{0, 2}}},                      // an unclosed marker counts nothing
-      {"\xC3\xA9@x8.8", std::nullopt},                        // a single "@"
-      {"@x-8.16@\xC3\xA9", {{0xFFFFFFFF, 3}}},                // division toward zero
+      {"\xC3\xA9@x0.16@", {{0, 3}}},  // text before the first marker
+      {"@\xC3\xA9"
+       "8.8@",
+       {{1, 2}}},                                 // the skipped character
+      {"@x16.8@ \xE2\x82\xAC @y0.8@", {{0, 4}}},  // between markers
+      {"@x8.16@\xF0\x9F\x98\x80", {{1, 3}}},      // after the last, outside the BMP
+      {"@x8.\xC2\xA0"
+       "8@",
+       std::nullopt},                               // a no-break space is no blank
+      {"@x8.0@ \xC3\xA9 @y\t24 . 8\t@", {{3, 2}}},  // width 0 dropped, blanks around
+      {"\xC3\xA9@a0.8@b@c16", {{0, 2}}},            // an unclosed marker counts nothing
+      {"\xC3\xA9@x8.8", std::nullopt},              // a single "@"
+      {"@x-8.16@\xC3\xA9", {{0xFFFFFFFF, 3}}},      // division toward zero
   };
   for (const Case& c : cases) {
     const auto r = scanMarkers(QByteArray(c.tmpl));
@@ -104,8 +108,7 @@ TEST(CompileTablesDocument, TableFileThatIsNotWellFormedStopsTheCompilation) {
     const char* tail;  // after the row
   };
   const File files[] = {
-      {"MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>",
-       "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>"},
+      {"MQTT_Set_Topic.xml", "<MQTT_Set_Topic><MQTT_Publish>", "</MQTT_Publish><MQTT_Subscribe/></MQTT_Set_Topic>"},
       {"J1939_Rec_Frames.xml", "<Receive_J1939>", "</Receive_J1939>"},
       {"J1939_Send_Frames.xml", "<Transmit_J1939>", "</Transmit_J1939>"},
   };
@@ -148,10 +151,12 @@ TEST(CompileTablesDocument, WellFormedFormsOfTheTableFilesStillRead) {
     ProjectFolder p;
     p.parGen({});
     writeFile(p.file("MQTT_Set_Topic.xml"),
-              head + "<MQTT_Set_Topic>\r\n <MQTT_Publish>\r\n  <row Topic=\"&#233;\" Retained=\"N\" QoS=\"0\" "
-                     "Mnemonic=\"m\"/>\r\n </MQTT_Publish>\r\n <MQTT_Subscribe/>\r\n</MQTT_Set_Topic>\r\n"
-                     "<!--SW_VERSION = 1.104-->\r\n");
-    writeFile(p.file("J1939_Rec_Frames.xml"), head + "<Receive_J1939>\r\n <row PGN=\"61444\"/>\r\n</Receive_J1939>\r\n");
+              head +
+                  "<MQTT_Set_Topic>\r\n <MQTT_Publish>\r\n  <row Topic=\"&#233;\" Retained=\"N\" QoS=\"0\" "
+                  "Mnemonic=\"m\"/>\r\n </MQTT_Publish>\r\n <MQTT_Subscribe/>\r\n</MQTT_Set_Topic>\r\n"
+                  "<!--SW_VERSION = 1.104-->\r\n");
+    writeFile(p.file("J1939_Rec_Frames.xml"),
+              head + "<Receive_J1939>\r\n <row PGN=\"61444\"/>\r\n</Receive_J1939>\r\n");
     ConfigurationCompiler c = p.compiler();
     QString error;
     ASSERT_TRUE(c.Compile_Project(&error)) << what << ": " << error.toStdString();

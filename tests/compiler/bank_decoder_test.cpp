@@ -15,10 +15,21 @@ namespace {
 
 std::pair<QByteArray, QByteArray> sampleImages() {
   ProjectFolder p;
-  p.parGen({{"Ethernet_IP1", "10"}, {"Ethernet_IP4", "7"}, {"MQTT_Server_URL", "broker"}, {"MQTT_Password", "pw"},
-            {"WiFi_PWD", "wifi"}, {"GSM_GPRS_PIN", "1234"}, {"J1939_TIMEOUT", "2"}});
-  p.topics({{{"Topic", "a/b"}, {"Retained", "Y"}, {"QoS", "1"}, {"DataType", "Int"}, {"Template", "x\r\ny"},
-             {"OnTimer", "Y"}, {"Time", "500"}, {"Mnemonic", "m"}}},
+  p.parGen({{"Ethernet_IP1", "10"},
+            {"Ethernet_IP4", "7"},
+            {"MQTT_Server_URL", "broker"},
+            {"MQTT_Password", "pw"},
+            {"WiFi_PWD", "wifi"},
+            {"GSM_GPRS_PIN", "1234"},
+            {"J1939_TIMEOUT", "2"}});
+  p.topics({{{"Topic", "a/b"},
+             {"Retained", "Y"},
+             {"QoS", "1"},
+             {"DataType", "Int"},
+             {"Template", "x\r\ny"},
+             {"OnTimer", "Y"},
+             {"Time", "500"},
+             {"Mnemonic", "m"}}},
            {{{"Topic", "c"}, {"QoS", "2"}, {"Template", "@x8.8@"}}}, "Y");
   p.receive({{{"DP", "0"}, {"PGN", "65226"}, {"SA", "3"}, {"Delete", "Y"}}});
   p.send({{{"Priority", "6"}, {"PGN", "61444"}, {"On_Timer", "Y"}, {"SendTimer", "100"}}});
@@ -65,7 +76,8 @@ TEST(BankInspect, SecretsAreMaskedUnlessAskedFor) {
   const auto [b1, b2] = sampleImages();
   const BankReport r = inspectBanks(b1, &b2);
   const QString text = r.toText();
-  for (const char* secret : {"wifi", "PIN=1234", "\"pw\""}) EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
+  for (const char* secret : {"wifi", "PIN=1234", "\"pw\""})
+    EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
   EXPECT_EQ(field(r.mqttHeader, "Password"), QJsonValue(QStringLiteral("<hidden: 2 bytes>")));
   EXPECT_EQ(field(r.mqttHeader, "Server_Address"), QJsonValue(QStringLiteral("broker")));
 }
@@ -81,14 +93,22 @@ TEST(BankInspect, NamesWhatIsWrong) {
   const Case cases[] = {
       {"a changed byte", [](QByteArray& p, QByteArray&) { p[0x100] = 1; }, "checksum"},
       {"a short parameter image", [](QByteArray& p, QByteArray&) { p.chop(1); }, "exactly 2048"},
-      {"a wrong table address", [](QByteArray& p, QByteArray&) { p[pb::Tx_Table_Add + 1] = 0; p[0x7FC] = char(p[0x7FC] - 0x40); },
+      {"a wrong table address",
+       [](QByteArray& p, QByteArray&) {
+         p[pb::Tx_Table_Add + 1] = 0;
+         p[0x7FC] = char(p[0x7FC] - 0x40);
+       },
        "Tx_Table_Add"},
-      {"a pointer outside the area", [area](QByteArray&, QByteArray& d) { d[area + 0x08 + 2] = 0x09; }, "Server_Address points to"},
+      {"a pointer outside the area", [area](QByteArray&, QByteArray& d) { d[area + 0x08 + 2] = 0x09; },
+       "Server_Address points to"},
       {"a text without its 0", [](QByteArray&, QByteArray& d) { d.chop(1); }, "no 0-terminated text"},
-      {"a wrong text length", [area](QByteArray&, QByteArray& d) { d[area + 0x55 + 4] = 9; }, "Password counts 9 bytes"},
-      {"two different pointers", [area](QByteArray&, QByteArray& d) { d[area + 0x55 + 8] = 0; }, "two different pointers"},
+      {"a wrong text length", [area](QByteArray&, QByteArray& d) { d[area + 0x55 + 4] = 9; },
+       "Password counts 9 bytes"},
+      {"two different pointers", [area](QByteArray&, QByteArray& d) { d[area + 0x55 + 8] = 0; },
+       "two different pointers"},
       {"an array beyond the area", [area](QByteArray&, QByteArray& d) { d[area + 0x71 + 2] = 1; }, "Publish_Data"},
-      {"a record beyond the count", [](QByteArray&, QByteArray& d) { d[kFrameRecordSize * 3] = 0; }, "receive record 4"},
+      {"a record beyond the count", [](QByteArray&, QByteArray& d) { d[kFrameRecordSize * 3] = 0; },
+       "receive record 4"},
       {"a short data image", [](QByteArray&, QByteArray& d) { d.truncate(kFrameTablesSize + 100); }, "at least"},
       {"MQTC", [area](QByteArray&, QByteArray& d) { d[area + 0x0E] = 'X'; }, "MQTC"},
   };
@@ -96,7 +116,8 @@ TEST(BankInspect, NamesWhatIsWrong) {
     QByteArray p = b1, d = b2;
     c.damage(p, d);
     const BankReport r = inspectBanks(p, &d);
-    EXPECT_TRUE(r.problems.join(u'\n').contains(QLatin1String(c.problem))) << c.what << ": " << r.problems.join(u'\n').toStdString();
+    EXPECT_TRUE(r.problems.join(u'\n').contains(QLatin1String(c.problem)))
+        << c.what << ": " << r.problems.join(u'\n').toStdString();
   }
 }
 
@@ -112,7 +133,8 @@ TEST(BankInspect, TextsSharedByManyPointersAreBounded) {
   auto* a = reinterpret_cast<uint8_t*>(area.data());
   std::memcpy(a + 0x0E, "MQTC", 4);
   std::memcpy(a + 0x27, "MQTW", 4);
-  for (int off : {0x08, 0x81, 0x8D, 0x95, 0xA1, 0xA5, 0xD4}) putLE(a + off, kMqttAreaDeviceAddress + kMqttEmptyTextOffset, 4);
+  for (int off : {0x08, 0x81, 0x8D, 0x95, 0xA1, 0xA5, 0xD4})
+    putLE(a + off, kMqttAreaDeviceAddress + kMqttEmptyTextOffset, 4);
   putLE(a + 0x61, records, 4);
   putLE(a + 0x65, kMqttAreaDeviceAddress + topicsAt, 4);
   putLE(a + 0x69, kMqttAreaDeviceAddress + qosAt, 4);

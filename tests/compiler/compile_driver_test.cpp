@@ -42,8 +42,9 @@ TEST(CompileDriver, ErrorsWriteNothing) {
   const std::pair<const char*, QByteArray> cases[] = {
       {"ParGen.xml", "<Par_Gen><a></Par_Gen>"},
       {"ParGen.xml", ""},
-      {"MQTT_Set_Topic.xml", "<r><MQTT_Publish><row Topic=\"t\" Retained=\"N\" QoS=\"\" Mnemonic=\"\"/></MQTT_Publish>"
-                             "<MQTT_Subscribe/></r>"},
+      {"MQTT_Set_Topic.xml",
+       "<r><MQTT_Publish><row Topic=\"t\" Retained=\"N\" QoS=\"\" Mnemonic=\"\"/></MQTT_Publish>"
+       "<MQTT_Subscribe/></r>"},
       {"J1939_Rec_Frames.xml", "<r><row</r>"},
       {"J1939_Send_Frames.xml", "not xml"},
   };
@@ -64,8 +65,9 @@ TEST(CompileDriver, MqttAreaLargerThanItsRoomIsRefused) {
   ProjectFolder p;
   p.parGen({});
   // 0x78000 bytes of room: 16 publications with 30700-byte templates do not fit.
-  std::vector<Attrs> pubs(16, Attrs{{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", "m"},
-                                    {"Template", QString(30700, u'x')}});
+  std::vector<Attrs> pubs(
+      16,
+      Attrs{{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", "m"}, {"Template", QString(30700, u'x')}});
   p.topics(pubs, {});
   ConfigurationCompiler c = p.compiler();
   QString error;

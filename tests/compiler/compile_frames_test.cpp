@@ -24,7 +24,7 @@ TEST(CompileFrames, ReceiveIdentifiers) {
       {{{"DP", "0"}, {"PGN", "65226"}, {"SA", "3"}}, false, 0x00FECA03},
       {{{"DP", "0"}, {"PGN", "65226"}, {"SA", "3"}}, true, 0x00FECA00},
       {{{"DP", "1"}, {"PGN", "$FEF1"}, {"SA", "0x21"}}, false, 0x01FEF121},
-      {{{"PGN", "x"}, {"SA", "7"}}, false, 0x00000007},                // missing or bad numbers give 0
+      {{{"PGN", "x"}, {"SA", "7"}}, false, 0x00000007},                  // missing or bad numbers give 0
       {{{"DP", "2"}, {"PGN", "-1"}, {"SA", "256"}}, false, 0x02000000},  // no masking: values carry
   };
   for (const Case& c : cases) {
@@ -38,8 +38,16 @@ TEST(CompileFrames, ReceiveIdentifiers) {
 TEST(CompileFrames, ReceiveRecords) {
   ProjectFolder p;
   p.parGen({{"J1939_TIMEOUT", "5"}});
-  p.receive({{{"DP", "0"}, {"PGN", "65226"}, {"SA", "3"}, {"TP", "N"}, {"TP_Start", "2"}, {"TP_NByte", "8"},
-              {"Delete", "Y"}, {"OnRequest", "y"}, {"OnReq_Time", "1000"}, {"Mnemonic", "m"}},
+  p.receive({{{"DP", "0"},
+              {"PGN", "65226"},
+              {"SA", "3"},
+              {"TP", "N"},
+              {"TP_Start", "2"},
+              {"TP_NByte", "8"},
+              {"Delete", "Y"},
+              {"OnRequest", "y"},
+              {"OnReq_Time", "1000"},
+              {"Mnemonic", "m"}},
              {{"TP", "Y"}, {"TP_NByte", "20"}, {"Delete", "y"}, {"OnRequest", "N"}},
              {{"TP", "y"}, {"TP_Start", "x"}}});
   const ConfigurationCompiler c = compiled(p);
@@ -88,8 +96,16 @@ TEST(CompileFrames, SendIdentifiers) {
 
 TEST(CompileFrames, SendRecords) {
   ProjectFolder p;
-  p.send({{{"Priority", "6"}, {"DP", "0"}, {"PGN", "61444"}, {"SA", "0"}, {"TP_NByte", "8"}, {"On_Request", "y"},
-           {"On_Data_Change", "Y"}, {"On_Timer", "y"}, {"SendTimer", "100"}, {"Mnemonic", "m"}},
+  p.send({{{"Priority", "6"},
+           {"DP", "0"},
+           {"PGN", "61444"},
+           {"SA", "0"},
+           {"TP_NByte", "8"},
+           {"On_Request", "y"},
+           {"On_Data_Change", "Y"},
+           {"On_Timer", "y"},
+           {"SendTimer", "100"},
+           {"Mnemonic", "m"}},
           {{"TP_NByte", "9"}, {"On_Timer", "N"}, {"SendTimer", "100"}},
           {{"On_Timer", "Y"}, {"SendTimer", "x"}},
           {{"TP_NByte", "-3"}}});

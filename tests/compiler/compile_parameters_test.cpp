@@ -49,42 +49,77 @@ TEST(CompileParameters, FieldsOfTheBlock) {
       {"peer to peer", {{"J1939_PEER_TO_PEER", "1"}}, pb::J1939_Options, hex("01000000")},
       {"peer to peer needs exactly 1", {{"J1939_PEER_TO_PEER", "01"}}, pb::J1939_Options, hex("00000000")},
       {"ethernet defaults", {}, pb::IP_Address, hex("C0A8000A FFFFFF00 FFFFFFFF")},
-      {"ethernet values wrap to a byte", {{"Ethernet_IP1", "10"}, {"Ethernet_IP4", "257"}, {"Ethernet_SM4", "-1"}},
-       pb::IP_Address, hex("0AA80001 FFFFFFFF")},
-      {"gateway off", {{"Ethernet_GAT1", "10"}, {"Ethernet_GAT2", "0"}, {"Ethernet_GAT3", "0"}, {"Ethernet_GAT4", "1"}},
-       pb::Gateway, hex("FFFFFFFF")},
+      {"ethernet values wrap to a byte",
+       {{"Ethernet_IP1", "10"}, {"Ethernet_IP4", "257"}, {"Ethernet_SM4", "-1"}},
+       pb::IP_Address,
+       hex("0AA80001 FFFFFFFF")},
+      {"gateway off",
+       {{"Ethernet_GAT1", "10"}, {"Ethernet_GAT2", "0"}, {"Ethernet_GAT3", "0"}, {"Ethernet_GAT4", "1"}},
+       pb::Gateway,
+       hex("FFFFFFFF")},
       {"gateway on",
-       {{"Ethernet_GAT1", "10"}, {"Ethernet_GAT2", "0"}, {"Ethernet_GAT3", "0"}, {"Ethernet_GAT4", "1"}, {"Ethernet_EN_GAT", "1"}},
-       pb::Gateway, hex("0A000001")},
-      {"dns off ignores the dns keys", {{"Eth_Conn_Primary_DNS1", "1"}, {"Eth_Conn_Secondary_DNS1", "2"}},
-       pb::Secondary_DNS, hex("00000000")},
+       {{"Ethernet_GAT1", "10"},
+        {"Ethernet_GAT2", "0"},
+        {"Ethernet_GAT3", "0"},
+        {"Ethernet_GAT4", "1"},
+        {"Ethernet_EN_GAT", "1"}},
+       pb::Gateway,
+       hex("0A000001")},
+      {"dns off ignores the dns keys",
+       {{"Eth_Conn_Primary_DNS1", "1"}, {"Eth_Conn_Secondary_DNS1", "2"}},
+       pb::Secondary_DNS,
+       hex("00000000")},
       {"dns off, primary", {{"Eth_Conn_Primary_DNS1", "1"}}, pb::Primary_DNS, hex("00000000")},
       {"dns on, defaults", {{"Eth_Conn_Enable_DNS", "1"}}, pb::Primary_DNS, hex("08080808")},
       {"dns on, secondary defaults", {{"Eth_Conn_Enable_DNS", "1"}}, pb::Secondary_DNS, hex("08080404")},
-      {"dns on, values", {{"Eth_Conn_Enable_DNS", "1"}, {"Eth_Conn_Secondary_DNS1", "1"}, {"Eth_Conn_Secondary_DNS4", "x"}},
-       pb::Secondary_DNS, hex("01080404")},
+      {"dns on, values",
+       {{"Eth_Conn_Enable_DNS", "1"}, {"Eth_Conn_Secondary_DNS1", "1"}, {"Eth_Conn_Secondary_DNS4", "x"}},
+       pb::Secondary_DNS,
+       hex("01080404")},
       {"dhcp flags", {{"Eth_Conn_DHCP_Cable", "1"}, {"Eth_Conn_DHCP_WiFi", "1"}}, pb::DHCP_Flags, hex("0300")},
       {"dhcp wifi only", {{"Eth_Conn_DHCP_WiFi", "1"}, {"Eth_Conn_DHCP_Cable", "Y"}}, pb::DHCP_Flags, hex("0200")},
-      {"device name cut to 31", {{"Eth_Conn_Device_Name", name40}}, pb::Device_Name,
+      {"device name cut to 31",
+       {{"Eth_Conn_Device_Name", name40}},
+       pb::Device_Name,
        QByteArray(31, 'n') + QByteArray(1, 0) + QByteArray(2, 0)},
       {"block text is the low byte of each UTF-16 unit",
-       {{"Eth_Conn_Device_Name", QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!")}}, pb::Device_Name,
+       {{"Eth_Conn_Device_Name", QString::fromUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!")}},
+       pb::Device_Name,
        hex("E9 AC 3D 00 21 00")},
-      {"ssid cut to its 32 bytes", {{"WiFi_SSID", ssid}, {"WiFi_PWD", "p"}}, pb::WiFi_SSID,
+      {"ssid cut to its 32 bytes",
+       {{"WiFi_SSID", ssid}, {"WiFi_PWD", "p"}},
+       pb::WiFi_SSID,
        QByteArray("S") + QByteArray(31, 's') + "p"},
-      {"password cut to its 64 bytes", {{"WiFi_PWD", QString(70, u'w')}}, pb::WiFi_Password,
+      {"password cut to its 64 bytes",
+       {{"WiFi_PWD", QString(70, u'w')}},
+       pb::WiFi_Password,
        QByteArray(64, 'w') + QByteArray(4, 0)},
-      {"access point defaults", {}, pb::DHCP_Flags,
+      {"access point defaults",
+       {},
+       pb::DHCP_Flags,
        hex("0000 00 00 C0A800C8 FFFFFF00 80510100 0A 00 01 00 C0A80064 FFFFFF00 FFFFFFFF 00000000 00000000 00000000")},
       {"access point values",
-       {{"WiFi_Secure_Type", "2"}, {"WiFi_EN_DHCP", "1"}, {"WiFi_Lease_Time", "60"}, {"WiFi_Max_Client", "4"},
-        {"WiFi_Channel", "0"}, {"WiFi_EN_Gateway", "1"}, {"WiFi_IP2_IP1", "9"}},
-       pb::WiFi_DHCP_Server, hex("01 02 C0A800C8 FFFFFF00 3C000000 05 00 00 01 C0A80064 FFFFFF00 C0A80001 00000000 00000000")},
-      {"packed first address carries", {{"WiFi_DHCP_First_IP1", "256"}, {"WiFi_DHCP_First_IP4", "-1"}},
-       pb::WiFi_DHCP_First_IP, hex("00A900FF")},
+       {{"WiFi_Secure_Type", "2"},
+        {"WiFi_EN_DHCP", "1"},
+        {"WiFi_Lease_Time", "60"},
+        {"WiFi_Max_Client", "4"},
+        {"WiFi_Channel", "0"},
+        {"WiFi_EN_Gateway", "1"},
+        {"WiFi_IP2_IP1", "9"}},
+       pb::WiFi_DHCP_Server,
+       hex("01 02 C0A800C8 FFFFFF00 3C000000 05 00 00 01 C0A80064 FFFFFF00 C0A80001 00000000 00000000")},
+      {"packed first address carries",
+       {{"WiFi_DHCP_First_IP1", "256"}, {"WiFi_DHCP_First_IP4", "-1"}},
+       pb::WiFi_DHCP_First_IP,
+       hex("00A900FF")},
       {"station leaves the access point fields 0",
-       {{"WiFi_Type", "1"}, {"WiFi_Max_Client", "4"}, {"WiFi_Channel", "0"}, {"WiFi_Secure_Type", "1"}, {"WiFi_EN_DHCP", "1"}},
-       pb::WiFi_DHCP_Server, hex("00 00 00000000 00000000 00000000 00 01 00 00")},
+       {{"WiFi_Type", "1"},
+        {"WiFi_Max_Client", "4"},
+        {"WiFi_Channel", "0"},
+        {"WiFi_Secure_Type", "1"},
+        {"WiFi_EN_DHCP", "1"}},
+       pb::WiFi_DHCP_Server,
+       hex("00 00 00000000 00000000 00000000 00 01 00 00")},
       {"wifi gateway needs exactly 1", {{"WiFi_EN_Gateway", "01"}}, pb::WiFi_Gateway, hex("FFFFFFFF")},
       {"table addresses are always set", {}, pb::Rx_Table_Add, hex("00000800 00400800")},
       {"mqtt area address", {}, pb::MQTT_Area_Add, hex("00800800")},
@@ -100,7 +135,8 @@ TEST(CompileParameters, FieldsOfTheBlock) {
 TEST(CompileParameters, DeleteTimeout) {
   const std::pair<QString, uint32_t> cases[] = {
       {"5", 5000}, {"", 0}, {"x", 0}, {"4294968", 704} /* times 1000, wrapped to 32 bits */, {"-1", 0xFFFFFC18}};
-  for (const auto& [text, ms] : cases) EXPECT_EQ(compileParGen({{"J1939_TIMEOUT", text}}).deleteTimeoutMs, ms) << text.toStdString();
+  for (const auto& [text, ms] : cases)
+    EXPECT_EQ(compileParGen({{"J1939_TIMEOUT", text}}).deleteTimeoutMs, ms) << text.toStdString();
   EXPECT_EQ(compileParGen({}).deleteTimeoutMs, 0u);
 }
 
@@ -125,12 +161,12 @@ TEST(CompileParameters, ModemText) {
             "PIN2=9\r\nAPN2=\r\nAUTHTYPE2=2\r\nUSERNAME2=u\r\nPASSWORD2=p\r\nSIM=2\r\n");
 
   // Unknown type words give 0; the main SIM is 2 only for exactly "SIM 2".
-  EXPECT_EQ(QByteArray(modem({{"GSM_GPRS_AUTHTYPE", "PAPCHAP"},
-                              {"GSM_GPRS_ENABLE_SECOND_SIM", "1"},
-                              {"GSM_GPRS_MAIN_SIM", "sim 2"}})
-                       .constData()),
-            "PIN=\r\nAPN=\r\nAUTHTYPE=0\r\nUSERNAME=\r\nPASSWORD=\r\n"
-            "PIN2=\r\nAPN2=\r\nAUTHTYPE2=0\r\nUSERNAME2=\r\nPASSWORD2=\r\nSIM=1\r\n");
+  EXPECT_EQ(
+      QByteArray(
+          modem({{"GSM_GPRS_AUTHTYPE", "PAPCHAP"}, {"GSM_GPRS_ENABLE_SECOND_SIM", "1"}, {"GSM_GPRS_MAIN_SIM", "sim 2"}})
+              .constData()),
+      "PIN=\r\nAPN=\r\nAUTHTYPE=0\r\nUSERNAME=\r\nPASSWORD=\r\n"
+      "PIN2=\r\nAPN2=\r\nAUTHTYPE2=0\r\nUSERNAME2=\r\nPASSWORD2=\r\nSIM=1\r\n");
 
   // A text longer than 512 characters loses its end, the terminating 0 included.
   const QByteArray cut = modem({{"GSM_GPRS_APN", QString(600, u'a')}});
@@ -196,9 +232,11 @@ TEST(CompileParameters, ConnectionPartOfTheMqttArea) {
 TEST(CompileParameters, Certificates) {
   ProjectFolder p;
   p.certificate("server.pem", "line1\r\nline2\nline3\rlast");
-  p.certificate("ca.pem", "\xEF\xBB\xBF\xC3\xA9\n\n");        // UTF-8 with its mark; an empty line
-  p.certificate("client.pem", QByteArray("\xFF\xFE" "a\0\n\0b\0", 8));  // UTF-16 LE
-  p.certificate("key.pem", "\xE9t\xE9");                         // not UTF-8: Latin-1
+  p.certificate("ca.pem", "\xEF\xBB\xBF\xC3\xA9\n\n");  // UTF-8 with its mark; an empty line
+  p.certificate("client.pem", QByteArray("\xFF\xFE"
+                                         "a\0\n\0b\0",
+                                         8));  // UTF-16 LE
+  p.certificate("key.pem", "\xE9t\xE9");       // not UTF-8: Latin-1
   QDir().mkpath(p.file("Certificates/folder.pem"));
   writeFile(p.file("outside.pem"), "secret");
   const Compiled r = compileParGen({{"TLS_Server_Auth_Certificate", "server.pem"},
@@ -232,7 +270,8 @@ TEST(CompileParameters, Certificates) {
 // byte or mangled by the text decoding.
 TEST(CompileParameters, BinaryCertificatesAreRefusedNamingTheFile) {
   const std::pair<const char*, QByteArray> cases[] = {
-      {"a PEM holding a 0 byte", QByteArray("-----BEGIN CERTIFICATE-----\nMIIB\0szCC\n-----END CERTIFICATE-----\n", 56)},
+      {"a PEM holding a 0 byte",
+       QByteArray("-----BEGIN CERTIFICATE-----\nMIIB\0szCC\n-----END CERTIFICATE-----\n", 56)},
       {"a binary DER certificate", QByteArray::fromHex("308201b33082015aa00302010202143105000b")},
   };
   for (const auto& [what, bytes] : cases) {
@@ -242,7 +281,8 @@ TEST(CompileParameters, BinaryCertificatesAreRefusedNamingTheFile) {
     ConfigurationCompiler c = p.compiler();
     QString error;
     EXPECT_FALSE(c.Compile_Project(&error)) << what;
-    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(p.file("Certificates/ca.pem")))) << what << ": " << error.toStdString();
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(p.file("Certificates/ca.pem"))))
+        << what << ": " << error.toStdString();
     EXPECT_TRUE(error.contains(QLatin1String("a PEM text file is expected"))) << what << ": " << error.toStdString();
     EXPECT_EQ(c.failedFile, ProjectFileKind::ParGen) << what;
   }
@@ -269,9 +309,10 @@ TEST(CompileParameters, NoParGenKeepsEveryDefault) {
 TEST(CompileParameters, ElementTextsAsWritten) {
   // Blanks alone are a value, and line breaks in a pasted certificate stay as written.
   ProjectFolder p;
-  writeFile(p.file("ParGen.xml"), "<Par_Gen><MQTT_Server_URL> </MQTT_Server_URL>"
-                                  "<TLS_Server_Auth_Certificate>-----BEGIN-----\r\nQUJD\r\n-----END-----"
-                                  "</TLS_Server_Auth_Certificate><MQTT_Client_ID>a\nb</MQTT_Client_ID></Par_Gen>");
+  writeFile(p.file("ParGen.xml"),
+            "<Par_Gen><MQTT_Server_URL> </MQTT_Server_URL>"
+            "<TLS_Server_Auth_Certificate>-----BEGIN-----\r\nQUJD\r\n-----END-----"
+            "</TLS_Server_Auth_Certificate><MQTT_Client_ID>a\nb</MQTT_Client_ID></Par_Gen>");
   const auto [b1, b2] = compileImages(p);
   const QByteArray a = area(b2);
   EXPECT_EQ(textAt(a, le(a, 0x08)), " ");

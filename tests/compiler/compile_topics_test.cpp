@@ -22,18 +22,18 @@ TEST(MarkerScan, Cases) {
   const Case cases[] = {
       {"", std::nullopt},
       {"$VALUE$", std::nullopt},
-      {"@x0.16", std::nullopt},            // a single "@"
-      {"@x0.16@", {{0, 3}}},               // the end counts start + width
+      {"@x0.16", std::nullopt},  // a single "@"
+      {"@x0.16@", {{0, 3}}},     // the end counts start + width
       {"@x8.8@", {{1, 2}}},
-      {"{\"a\":@x0.0@,\"b\":@x8.16@}", {{1, 3}}},  // width 0 is not kept
-      {"@x16@", {{0, 3}}},                 // no "." : start 0, the whole body is the width
-      {"@x 8 . 8 @", {{1, 2}}},            // blanks around the numbers
-      {"@x$10.8@", {{2, 2}}},              // numbers in any form of the integer reader
-      {"@x0.8@@x8.8@", {{0, 3}}},          // markers back to back
-      {"@x16.8@ and @x0.8@", {{0, 4}}},    // smallest start, largest end
-      {"@a0.8@b@c16", {{0, 2}}},           // a marker not closed by "@" counts nothing
-      {"@x0.-5@ @xa.b@", std::nullopt},    // no positive width
-      {"@x-8.16@", {{0xFFFFFFFF, 3}}},     // division toward zero: -8 div 8 = -1, 8 div 8 = 1
+      {"{\"a\":@x0.0@,\"b\":@x8.16@}", {{1, 3}}},      // width 0 is not kept
+      {"@x16@", {{0, 3}}},                             // no "." : start 0, the whole body is the width
+      {"@x 8 . 8 @", {{1, 2}}},                        // blanks around the numbers
+      {"@x$10.8@", {{2, 2}}},                          // numbers in any form of the integer reader
+      {"@x0.8@@x8.8@", {{0, 3}}},                      // markers back to back
+      {"@x16.8@ and @x0.8@", {{0, 4}}},                // smallest start, largest end
+      {"@a0.8@b@c16", {{0, 2}}},                       // a marker not closed by "@" counts nothing
+      {"@x0.-5@ @xa.b@", std::nullopt},                // no positive width
+      {"@x-8.16@", {{0xFFFFFFFF, 3}}},                 // division toward zero: -8 div 8 = -1, 8 div 8 = 1
       {"@x2147483647.1@", {{268435455, 0xE0000002}}},  // the end wraps in 32 bits
   };
   for (const Case& c : cases) {
@@ -53,13 +53,37 @@ TEST(MarkerScan, Cases) {
 TEST(CompileTopics, PublicationsInFullForm) {
   ProjectFolder p;
   p.parGen({});
-  p.topics({{{"Topic", "a/\r\nb"}, {"Retained", "y"}, {"QoS", "2"}, {"DataType", " float "}, {"Dimension", "8"},
-             {"Position", "$10"}, {"IPAddress", "1.2.3.4"}, {"Template", "{\r\n$VALUE$\n}"}, {"OnChange", "Y"},
-             {"OnCMD", "n"}, {"OnTimer", "y"}, {"Time", " 500 "}, {"Mnemonic", "first"}},
-            {{"Topic", "c"}, {"Retained", "N"}, {"QoS", "1"}, {"DataType", "bogus"}, {"Position", "x"},
-             {"OnTimer", "N"}, {"Time", "500"}, {"Mnemonic", ""}},
-            {{"Topic", "d"}, {"Retained", "Y"}, {"QoS", "0"}, {"DataType", "SInt"}, {"Dimension", "70000"},
-             {"Template", ""}, {"OnCMD", "Y"}, {"OnTimer", "Y"}, {"Time", "x"}, {"Mnemonic", "third"}}},
+  p.topics({{{"Topic", "a/\r\nb"},
+             {"Retained", "y"},
+             {"QoS", "2"},
+             {"DataType", " float "},
+             {"Dimension", "8"},
+             {"Position", "$10"},
+             {"IPAddress", "1.2.3.4"},
+             {"Template", "{\r\n$VALUE$\n}"},
+             {"OnChange", "Y"},
+             {"OnCMD", "n"},
+             {"OnTimer", "y"},
+             {"Time", " 500 "},
+             {"Mnemonic", "first"}},
+            {{"Topic", "c"},
+             {"Retained", "N"},
+             {"QoS", "1"},
+             {"DataType", "bogus"},
+             {"Position", "x"},
+             {"OnTimer", "N"},
+             {"Time", "500"},
+             {"Mnemonic", ""}},
+            {{"Topic", "d"},
+             {"Retained", "Y"},
+             {"QoS", "0"},
+             {"DataType", "SInt"},
+             {"Dimension", "70000"},
+             {"Template", ""},
+             {"OnCMD", "Y"},
+             {"OnTimer", "Y"},
+             {"Time", "x"},
+             {"Mnemonic", "third"}}},
            {});
   const ConfigurationCompiler c = compiled(p);
   ASSERT_EQ(c.mqtt.Publish_Data.size(), 3u);
@@ -119,9 +143,18 @@ TEST(CompileTopics, LineBreaksInPublicationTemplates) {
 TEST(CompileTopics, SubscriptionsInFullFormWithMarkers) {
   ProjectFolder p;
   p.parGen({});
-  p.topics({}, {{{"Topic", "x\ny"}, {"QoS", "1"}, {"DataType", "int"}, {"Dimension", "2"}, {"Position", "7"},
-                 {"Template", "{\"v\":$VALUE$}"}, {"Mnemonic", "m"}},
-                {{"Topic", ""}, {"QoS", "$2"}, {"DataType", " Base64"}, {"Dimension", "2"}, {"Position", "7"},
+  p.topics({}, {{{"Topic", "x\ny"},
+                 {"QoS", "1"},
+                 {"DataType", "int"},
+                 {"Dimension", "2"},
+                 {"Position", "7"},
+                 {"Template", "{\"v\":$VALUE$}"},
+                 {"Mnemonic", "m"}},
+                {{"Topic", ""},
+                 {"QoS", "$2"},
+                 {"DataType", " Base64"},
+                 {"Dimension", "2"},
+                 {"Position", "7"},
                  {"Template", "@b0.0@ @b16.16@"}},
                 {{"Topic", "z"}, {"QoS", "0"}}});
   const ConfigurationCompiler c = compiled(p);
@@ -153,8 +186,8 @@ TEST(CompileTopics, ShortFormWithoutParGen) {
   ProjectFolder p;
   Attrs pub = kPubMinimal;
   pub.insert(pub.end(), {{"DataType", "Float"}, {"Dimension", "8"}, {"Position", "9"}});
-  Attrs sub1 = {{"Topic", "s1"}, {"QoS", "1"}, {"DataType", "Int"}, {"Dimension", "2"}, {"Position", "5"},
-                {"Template", "@x8.8@"}};
+  Attrs sub1 = {{"Topic", "s1"},    {"QoS", "1"},      {"DataType", "Int"},
+                {"Dimension", "2"}, {"Position", "5"}, {"Template", "@x8.8@"}};
   p.topics({pub, pub}, {sub1, {{"Topic", "s2"}, {"QoS", "0"}} /* read, but not compiled */});
   const ConfigurationCompiler c = compiled(p);
   EXPECT_EQ(c.mqtt.Mode, 0u);
@@ -198,23 +231,27 @@ TEST(CompileTopics, ErrorsStopTheCompilation) {
     const char* inError;
   };
   auto doc = [](const QString& pub, const QString& sub) {
-    return QStringLiteral("<MQTT_Set_Topic><MQTT_Publish>%1</MQTT_Publish><MQTT_Subscribe>%2</MQTT_Subscribe></MQTT_Set_Topic>")
+    return QStringLiteral(
+               "<MQTT_Set_Topic><MQTT_Publish>%1</MQTT_Publish><MQTT_Subscribe>%2</MQTT_Subscribe></MQTT_Set_Topic>")
         .arg(pub, sub)
         .toUtf8();
   };
   const QString okPub = rowXml(kPubMinimal), okSub = rowXml(kSubMinimal);
   const Case cases[] = {
       {"publication without Topic", doc(rowXml({{"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", "m"}}), okSub), "Topic"},
-      {"publication without Retained", doc(rowXml({{"Topic", "t"}, {"QoS", "0"}, {"Mnemonic", "m"}}), okSub), "Retained"},
+      {"publication without Retained", doc(rowXml({{"Topic", "t"}, {"QoS", "0"}, {"Mnemonic", "m"}}), okSub),
+       "Retained"},
       {"publication without QoS", doc(rowXml({{"Topic", "t"}, {"Retained", "N"}, {"Mnemonic", "m"}}), okSub), "QoS"},
-      {"publication without Mnemonic", doc(rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}}), okSub), "Mnemonic"},
-      {"publication with an empty QoS", doc(rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", ""}, {"Mnemonic", "m"}}), okSub),
-       "QoS"},
+      {"publication without Mnemonic", doc(rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}}), okSub),
+       "Mnemonic"},
+      {"publication with an empty QoS",
+       doc(rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", ""}, {"Mnemonic", "m"}}), okSub), "QoS"},
       {"subscription without Topic", doc(okPub, okSub + rowXml({{"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", ""}})),
        "row 2 of MQTT_Subscribe has no Topic"},
       {"subscription without Retained", doc(okPub, rowXml({{"Topic", "t"}, {"QoS", "0"}, {"Mnemonic", ""}})),
        "row 1 of MQTT_Subscribe has no Retained"},
-      {"subscription with QoS 1.5", doc(okPub, rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", "1.5"}, {"Mnemonic", ""}})),
+      {"subscription with QoS 1.5",
+       doc(okPub, rowXml({{"Topic", "t"}, {"Retained", "N"}, {"QoS", "1.5"}, {"Mnemonic", ""}})),
        "[MQTT Subscribe] QoS must be a whole number"},
       {"no MQTT_Publish", "<MQTT_Set_Topic><MQTT_Subscribe/></MQTT_Set_Topic>", "MQTT_Publish"},
       {"no MQTT_Subscribe", "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>", "MQTT_Subscribe"},

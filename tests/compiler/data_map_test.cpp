@@ -13,11 +13,19 @@ using namespace kv::test;
 namespace {
 
 Attrs pubRow(const char* topic, int position, int dimension) {
-  return {{"Topic", topic}, {"Retained", "N"}, {"QoS", "0"}, {"DataType", "Int"},
-          {"Dimension", QString::number(dimension)}, {"Position", QString::number(position)}, {"Mnemonic", ""}};
+  return {{"Topic", topic},
+          {"Retained", "N"},
+          {"QoS", "0"},
+          {"DataType", "Int"},
+          {"Dimension", QString::number(dimension)},
+          {"Position", QString::number(position)},
+          {"Mnemonic", ""}};
 }
 Attrs subRow(const char* topic, int position, int dimension) {
-  return {{"Topic", topic}, {"QoS", "0"}, {"DataType", "Int"}, {"Dimension", QString::number(dimension)},
+  return {{"Topic", topic},
+          {"QoS", "0"},
+          {"DataType", "Int"},
+          {"Dimension", QString::number(dimension)},
           {"Position", QString::number(position)}};
 }
 Attrs rxRow(int pgn, int sa, int bytes, const char* mnemonic = "") {
@@ -30,8 +38,12 @@ Attrs rxRow(int pgn, int sa, int bytes, const char* mnemonic = "") {
   return a;
 }
 Attrs txRow(int pgn, int bytes, const char* mnemonic = "") {
-  return {{"Priority", "6"}, {"DP", "0"}, {"PGN", QString::number(pgn)}, {"SA", "0"},
-          {"TP_NByte", QString::number(bytes)}, {"Mnemonic", mnemonic}};
+  return {{"Priority", "6"},
+          {"DP", "0"},
+          {"PGN", QString::number(pgn)},
+          {"SA", "0"},
+          {"TP_NByte", QString::number(bytes)},
+          {"Mnemonic", mnemonic}};
 }
 
 // "publish 3 [6,10) !" : lane, row, bytes, and whether a warning names the row.
@@ -79,37 +91,37 @@ TEST_P(DataMapCases, SegmentsSpansAndWarnings) {
   EXPECT_EQ(m.warnings.size(), k.warnings);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Projects, DataMapCases,
-    ::testing::Values(
-        // Frames fill 0..23, topics read inside it, subscriptions write all the send frame takes.
-        MapCase{"Clean",
-                {rxRow(61444, 0, 8), rxRow(65226, 3, 16)},
-                {pubRow("rpm", 3, 2), pubRow("dm1", 8, 8)},
-                {subRow("a", 0, 4), subRow("b", 4, 4)},
-                {txRow(61184, 8)},
-                {"receive 1 [0,8)", "receive 2 [8,24)", "publish 1 [3,5)", "publish 2 [8,16)", "subscribe 1 [0,4)",
-                 "subscribe 2 [4,8)", "send 1 [0,8)"},
-                0},
-        // A topic reading past the filled bytes and one past the array's end.
-        MapCase{"ReadsUnfilled",
-                {rxRow(61444, 0, 8)},
-                {pubRow("ok", 0, 8), pubRow("half", 6, 4), pubRow("far", 1436, 8)},
-                {},
-                {},
-                {"receive 1 [0,8)", "publish 1 [0,8)", "publish 2 [6,10) !", "publish 3 [1436,1444) !",
-                 "in unfilled [8,10)", "in unfilled [1436,1440)"},
-                2},
-        // Two subscriptions writing the same bytes; a send frame taking bytes nobody writes.
-        MapCase{"OverlapAndGap",
-                {},
-                {},
-                {subRow("a", 0, 8), subRow("b", 4, 4), subRow("c", 20, 2)},
-                {txRow(61184, 8), txRow(61185, 16)},
-                {"subscribe 1 [0,8)", "subscribe 2 [4,8) !", "subscribe 3 [20,22)", "send 1 [0,8)",
-                 "send 2 [8,24) !", "out overlap [4,8)", "out unwritten [8,20)", "out unwritten [22,24)"},
-                2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Projects, DataMapCases,
+                         ::testing::Values(
+                             // Frames fill 0..23, topics read inside it, subscriptions write all the send frame takes.
+                             MapCase{"Clean",
+                                     {rxRow(61444, 0, 8), rxRow(65226, 3, 16)},
+                                     {pubRow("rpm", 3, 2), pubRow("dm1", 8, 8)},
+                                     {subRow("a", 0, 4), subRow("b", 4, 4)},
+                                     {txRow(61184, 8)},
+                                     {"receive 1 [0,8)", "receive 2 [8,24)", "publish 1 [3,5)", "publish 2 [8,16)",
+                                      "subscribe 1 [0,4)", "subscribe 2 [4,8)", "send 1 [0,8)"},
+                                     0},
+                             // A topic reading past the filled bytes and one past the array's end.
+                             MapCase{"ReadsUnfilled",
+                                     {rxRow(61444, 0, 8)},
+                                     {pubRow("ok", 0, 8), pubRow("half", 6, 4), pubRow("far", 1436, 8)},
+                                     {},
+                                     {},
+                                     {"receive 1 [0,8)", "publish 1 [0,8)", "publish 2 [6,10) !",
+                                      "publish 3 [1436,1444) !", "in unfilled [8,10)", "in unfilled [1436,1440)"},
+                                     2},
+                             // Two subscriptions writing the same bytes; a send frame taking bytes nobody writes.
+                             MapCase{"OverlapAndGap",
+                                     {},
+                                     {},
+                                     {subRow("a", 0, 8), subRow("b", 4, 4), subRow("c", 20, 2)},
+                                     {txRow(61184, 8), txRow(61185, 16)},
+                                     {"subscribe 1 [0,8)", "subscribe 2 [4,8) !", "subscribe 3 [20,22)", "send 1 [0,8)",
+                                      "send 2 [8,24) !", "out overlap [4,8)", "out unwritten [8,20)",
+                                      "out unwritten [22,24)"},
+                                     2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataMap, LabelsNameTheFrameAndTheTopic) {
   ProjectFolder p;

@@ -34,15 +34,15 @@ TEST(ParamBlock, DefaultsAndTheirChecksum) {
   ASSERT_EQ(img.size(), 2048);
 
   // The non-zero defaults, little-endian, addresses in dotted order.
-  EXPECT_EQ(img.mid(0x000, 8), hex("90 D0 03 00 90 D0 03 00"));          // 250000 twice
-  EXPECT_EQ(img.mid(0x00C, 4), hex("80 25 00 00"));                      // 9600
+  EXPECT_EQ(img.mid(0x000, 8), hex("90 D0 03 00 90 D0 03 00"));  // 250000 twice
+  EXPECT_EQ(img.mid(0x00C, 4), hex("80 25 00 00"));              // 9600
   EXPECT_EQ(img.mid(0x028, 12), hex("C0 A8 02 CD FF FF FF 00 FF FF FF FF"));
-  EXPECT_EQ(img.mid(0x034, 6), hex("10 27 11 27 11 27"));                // 10000, 10001, 10001
+  EXPECT_EQ(img.mid(0x034, 6), hex("10 27 11 27 11 27"));  // 10000, 10001, 10001
   EXPECT_EQ(img.mid(0x1B4, 8), hex("08 08 08 08 08 08 08 08"));
 
   // The checksum is the sum of the non-zero default bytes: nothing else is set.
-  uint32_t expected = 0x90 + 0xD0 + 0x03 + 0x90 + 0xD0 + 0x03 + 0x80 + 0x25 + 0xC0 + 0xA8 + 0x02 + 0xCD +
-                      3 * 0xFF + 4 * 0xFF + 0x10 + 0x27 + 2 * (0x11 + 0x27) + 8 * 8;
+  uint32_t expected = 0x90 + 0xD0 + 0x03 + 0x90 + 0xD0 + 0x03 + 0x80 + 0x25 + 0xC0 + 0xA8 + 0x02 + 0xCD + 3 * 0xFF +
+                      4 * 0xFF + 0x10 + 0x27 + 2 * (0x11 + 0x27) + 8 * 8;
   EXPECT_EQ(le(img, 0x7FC), expected);
   int nonZero = 0;
   for (int i = 0; i < 0x7FC; ++i) nonZero += img[i] != 0;

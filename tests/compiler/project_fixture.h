@@ -61,8 +61,9 @@ class ProjectFolder {
           r.push_back({required, QString::fromLatin1(required[0] == 'R' ? "N" : "")});
       x += rowXml(r);
     }
-    x += QStringLiteral("</MQTT_Subscribe><MQTT_Options><Option_Allow_CR_LF>%1</Option_Allow_CR_LF></MQTT_Options>"
-                        "</MQTT_Set_Topic><!--SW_VERSION = 1.104-->")
+    x += QStringLiteral(
+             "</MQTT_Subscribe><MQTT_Options><Option_Allow_CR_LF>%1</Option_Allow_CR_LF></MQTT_Options>"
+             "</MQTT_Set_Topic><!--SW_VERSION = 1.104-->")
              .arg(allowCrLf);
     writeFile(file("MQTT_Set_Topic.xml"), x.toUtf8());
   }

@@ -38,7 +38,8 @@ class RandomProject {
                             "MQTT_Will_Topic_Name", "MQTT_Password", "NTP_Server_URL", "GSM_GPRS_APN",
                             "TLS_Server_Auth_Certificate", "TLS_Client_Auth_Key_Password"})
         if (coin()) keys.push_back({k, text()});
-      for (const char* k : {"J1939_PEER_TO_PEER", "Eth_Conn_Enable_DNS", "Ethernet_EN_GAT", "GSM_GPRS_ENABLE_SECOND_SIM"})
+      for (const char* k :
+           {"J1939_PEER_TO_PEER", "Eth_Conn_Enable_DNS", "Ethernet_EN_GAT", "GSM_GPRS_ENABLE_SECOND_SIM"})
         keys.push_back({k, pick({"0", "1"})});
       p.parGen(keys);
     }
@@ -48,7 +49,8 @@ class RandomProject {
       for (Attrs& r : pub) {
         r = {{"Topic", text()}, {"Retained", yes()}, {"QoS", pick({"0", "1", "2"})}, {"Mnemonic", text()}};
         for (const char* k : {"DataType", "Dimension", "Position", "Time"})
-          if (coin()) r.push_back({k, k == std::string_view("DataType") ? pick({"Int", " float", "SINT", "x"}) : number()});
+          if (coin())
+            r.push_back({k, k == std::string_view("DataType") ? pick({"Int", " float", "SINT", "x"}) : number()});
         for (const char* k : {"OnChange", "OnCMD", "OnTimer"})
           if (coin()) r.push_back({k, yes()});
         if (coin()) r.push_back({"Template", text()});
@@ -71,7 +73,8 @@ class RandomProject {
           r.push_back({k, key == "TP" || key == "Delete" || key == "OnRequest" ? yes() : number()});
         }
     for (Attrs& r : txRows)
-      for (const char* k : {"Priority", "DP", "PGN", "SA", "TP_NByte", "On_Request", "On_Data_Change", "On_Timer", "SendTimer"})
+      for (const char* k :
+           {"Priority", "DP", "PGN", "SA", "TP_NByte", "On_Request", "On_Data_Change", "On_Timer", "SendTimer"})
         if (coin()) r.push_back({k, std::string_view(k).rfind("On_", 0) == 0 ? yes() : number()});
     *rx = *tx = 0;
     if (coin()) p.receive(rxRows), *rx = int(rxRows.size());

@@ -112,9 +112,9 @@ TEST(ConverterSim, BehavesLikeTheBootLoader) {
   EXPECT_EQ(c.status(boot, Write, 0x8000, data), Ok);
   EXPECT_EQ(c.status(boot, Write, 0x8000, data), Ok);  // the same bytes again: a repeated request
   EXPECT_EQ(c.status(boot, Write, 0x8000, test::imageBytes(1024, 6)), NotErased);
-  EXPECT_EQ(c.status(boot, Write, 0x6F00, QByteArray(16, 'x')), OutOfRange);   // the boot loader itself
-  EXPECT_EQ(c.status(boot, Write, 0x7800, QByteArray(16, 'x')), OutOfRange);   // the system area
-  EXPECT_EQ(c.status(boot, Erase, 0x8100, u32(0x800)), OutOfRange);            // not on a sector
+  EXPECT_EQ(c.status(boot, Write, 0x6F00, QByteArray(16, 'x')), OutOfRange);  // the boot loader itself
+  EXPECT_EQ(c.status(boot, Write, 0x7800, QByteArray(16, 'x')), OutOfRange);  // the system area
+  EXPECT_EQ(c.status(boot, Erase, 0x8100, u32(0x800)), OutOfRange);           // not on a sector
   EXPECT_EQ(c.status(boot, Erase, 0x8000, u32(0x800)), Ok);
   const auto erased = c.ask(read, Read, 0x8000, u16s({1024}));
   ASSERT_TRUE(erased);
@@ -256,7 +256,8 @@ TEST(ConverterSim, LosesAndDelaysTheShareAskedFor) {
   {
     SCOPED_TRACE("every reply late");
     test::SimProcess sim;
-    ASSERT_TRUE(sim.start({"--address", "127.78.0.3", "--start-in-boot-loader", "--delay-share", "1", "--delay-ms", "400"}));
+    ASSERT_TRUE(
+        sim.start({"--address", "127.78.0.3", "--start-in-boot-loader", "--delay-share", "1", "--delay-ms", "400"}));
     Client c("127.78.0.3");
     EXPECT_FALSE(c.ask(2008, Hello, 0, {}, 100));
     Client d("127.78.0.3");

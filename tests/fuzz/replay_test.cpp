@@ -25,7 +25,9 @@ TEST_P(Replay, EveryCorpusFileAndFinding) {
   ASSERT_NE(target, nullptr);
   int files = 0;
   for (const char* folder : {"corpus", "findings"}) {
-    const QString dir = QStringLiteral(KOLVANE_SOURCE_DIR "/fuzz/%1/%2").arg(QLatin1String(folder)).arg(QString::fromStdString(GetParam()));
+    const QString dir = QStringLiteral(KOLVANE_SOURCE_DIR "/fuzz/%1/%2")
+                            .arg(QLatin1String(folder))
+                            .arg(QString::fromStdString(GetParam()));
     QDirIterator it(dir, QDir::Files);
     while (it.hasNext()) {
       const QString path = it.next();
@@ -49,7 +51,6 @@ std::vector<std::string> targetNames() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzz, Replay, ::testing::ValuesIn(targetNames()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Fuzz, Replay, ::testing::ValuesIn(targetNames()), [](const auto& info) { return info.param; });
 
 }  // namespace

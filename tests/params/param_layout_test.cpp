@@ -52,46 +52,82 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutRules,
     testing::Values(
         LayoutCase{"cable only: Wi-Fi DHCP box disabled", [](LayoutInputs&) {}, ParPanel::Ethernet_Connection,
-                   "E_EthConn_Device_Name CB_EthConn_En_DHCP_Cable CB_EthConn_En_DHCP_WiFi(off) CB_EthConn_Enable_DNS E_EthConn_Pri_DNS_IP1 E_EthConn_Sec_DNS_IP1"},
-        LayoutCase{"Wi-Fi: DHCP box enabled", [](LayoutInputs& i) { i.selectDevice = 1; }, ParPanel::Ethernet_Connection,
-                   "E_EthConn_Device_Name CB_EthConn_En_DHCP_Cable CB_EthConn_En_DHCP_WiFi CB_EthConn_Enable_DNS E_EthConn_Pri_DNS_IP1 E_EthConn_Sec_DNS_IP1"},
-        LayoutCase{"mobile: DHCP box disabled", [](LayoutInputs& i) { i.selectDevice = 2; }, ParPanel::Ethernet_Connection,
-                   "E_EthConn_Device_Name CB_EthConn_En_DHCP_Cable CB_EthConn_En_DHCP_WiFi(off) CB_EthConn_Enable_DNS E_EthConn_Pri_DNS_IP1 E_EthConn_Sec_DNS_IP1"},
+                   "E_EthConn_Device_Name CB_EthConn_En_DHCP_Cable CB_EthConn_En_DHCP_WiFi(off) CB_EthConn_Enable_DNS "
+                   "E_EthConn_Pri_DNS_IP1 E_EthConn_Sec_DNS_IP1"},
+        LayoutCase{"Wi-Fi: DHCP box enabled", [](LayoutInputs& i) { i.selectDevice = 1; },
+                   ParPanel::Ethernet_Connection,
+                   "E_EthConn_Device_Name CB_EthConn_En_DHCP_Cable CB_EthConn_En_DHCP_WiFi CB_EthConn_Enable_DNS "
+                   "E_EthConn_Pri_DNS_IP1 E_EthConn_Sec_DNS_IP1"},
+        LayoutCase{"mobile: DHCP box disabled", [](LayoutInputs& i) { i.selectDevice = 2; },
+                   ParPanel::Ethernet_Connection,
+                   "E_EthConn_Device_Name CB_EthConn_En_DHCP_Cable CB_EthConn_En_DHCP_WiFi(off) CB_EthConn_Enable_DNS "
+                   "E_EthConn_Pri_DNS_IP1 E_EthConn_Sec_DNS_IP1"},
         LayoutCase{"MQTT plain", [](LayoutInputs&) {}, ParPanel::MQTT,
-                   "E_MQTT_Server E_MQTT_Server_Port E_MQTT_Client_ID E_MQTT_Keep_Alive CB_MQTT_Clean_Session CB_MQTT_WillFlag CB_MQTT_PublishTopicConnection E_MQTT_Username E_MQTT_Password"},
-        LayoutCase{"MQTT will and connection", [](LayoutInputs& i) { i.willFlag = i.publishConnection = true; }, ParPanel::MQTT,
-                   "E_MQTT_Server E_MQTT_Server_Port E_MQTT_Client_ID E_MQTT_Keep_Alive CB_MQTT_Clean_Session CB_MQTT_WillFlag "
-                   "E_MQTT_Will_TopicName E_MQTT_Will_Message CB_MQTT_Will_Retained CB_MQTT_Will_QoS CB_MQTT_PublishTopicConnection "
-                   "E_MQTT_Connection_TopicName E_MQTT_Connection_Message CB_MQTT_Connection_Retained E_MQTT_Username E_MQTT_Password"},
+                   "E_MQTT_Server E_MQTT_Server_Port E_MQTT_Client_ID E_MQTT_Keep_Alive CB_MQTT_Clean_Session "
+                   "CB_MQTT_WillFlag CB_MQTT_PublishTopicConnection E_MQTT_Username E_MQTT_Password"},
+        LayoutCase{"MQTT will and connection", [](LayoutInputs& i) { i.willFlag = i.publishConnection = true; },
+                   ParPanel::MQTT,
+                   "E_MQTT_Server E_MQTT_Server_Port E_MQTT_Client_ID E_MQTT_Keep_Alive CB_MQTT_Clean_Session "
+                   "CB_MQTT_WillFlag "
+                   "E_MQTT_Will_TopicName E_MQTT_Will_Message CB_MQTT_Will_Retained CB_MQTT_Will_QoS "
+                   "CB_MQTT_PublishTopicConnection "
+                   "E_MQTT_Connection_TopicName E_MQTT_Connection_Message CB_MQTT_Connection_Retained E_MQTT_Username "
+                   "E_MQTT_Password"},
         LayoutCase{"Ethernet with cable DHCP", [](LayoutInputs& i) { i.dhcpCable = true; }, ParPanel::Ethernet,
                    "E_Ethernet_IP1(off) E_Ethernet_SM1(off) CB_Ethernet_En_GAT(off)"},
-        LayoutCase{"TLS off", [](LayoutInputs& i) { i.tlsServerAuth = i.tlsClientAuth = true; }, ParPanel::TLS, "CB_TLS_Enable"},
+        LayoutCase{"TLS off", [](LayoutInputs& i) { i.tlsServerAuth = i.tlsClientAuth = true; }, ParPanel::TLS,
+                   "CB_TLS_Enable"},
         LayoutCase{"TLS on", [](LayoutInputs& i) { i.tlsEnable = true; }, ParPanel::TLS,
                    "CB_TLS_Enable CB_TLS_En_Server_Auth CB_TLS_En_Client_Auth"},
         LayoutCase{"TLS client only", [](LayoutInputs& i) { i.tlsEnable = i.tlsClientAuth = true; }, ParPanel::TLS,
-                   "CB_TLS_Enable CB_TLS_En_Server_Auth CB_TLS_En_Client_Auth E_TLS_CA_Cert E_TLS_Client_Cert E_TLS_Client_Cert_Key E_TLS_Client_Cert_Key_Pass"},
+                   "CB_TLS_Enable CB_TLS_En_Server_Auth CB_TLS_En_Client_Auth E_TLS_CA_Cert E_TLS_Client_Cert "
+                   "E_TLS_Client_Cert_Key E_TLS_Client_Cert_Key_Pass"},
         LayoutCase{"TLS server only", [](LayoutInputs& i) { i.tlsEnable = i.tlsServerAuth = true; }, ParPanel::TLS,
                    "CB_TLS_Enable CB_TLS_En_Server_Auth E_TLS_Server_Cert CB_TLS_En_Client_Auth"},
-        LayoutCase{"access point unsecured", [](LayoutInputs& i) { i.dhcpWiFi = true; }, ParPanel::WiFi2,
-                   "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID CB_WiFi2_Secure_Type "
-                   "CB_WiFi2_En_DHCP CB_WiFi2_Max_Client CB_WiFi2_Channel"},
-        LayoutCase{"access point WPA with DHCP", [](LayoutInputs& i) { i.wifiSecureType = 1; i.wifiDhcp = true; }, ParPanel::WiFi2,
-                   "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID CB_WiFi2_Secure_Type E_WiFi2_Password "
-                   "CB_WiFi2_En_DHCP E_WiFi2_DHCP_First_IP1 E_WiFi2_DHCP_SM1 E_WiFi2_Lease_Time CB_WiFi2_Max_Client CB_WiFi2_Channel"},
-        LayoutCase{"access point with no secure type chosen", [](LayoutInputs& i) { i.wifiSecureType = -1; }, ParPanel::WiFi2,
-                   "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID CB_WiFi2_Secure_Type "
-                   "CB_WiFi2_En_DHCP CB_WiFi2_Max_Client CB_WiFi2_Channel"},
-        LayoutCase{"station", [](LayoutInputs& i) { i.wifiType = 1; i.wifiDhcp = true; }, ParPanel::WiFi2,
+        LayoutCase{
+            "access point unsecured", [](LayoutInputs& i) { i.dhcpWiFi = true; }, ParPanel::WiFi2,
+            "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID CB_WiFi2_Secure_Type "
+            "CB_WiFi2_En_DHCP CB_WiFi2_Max_Client CB_WiFi2_Channel"},
+        LayoutCase{"access point WPA with DHCP",
+                   [](LayoutInputs& i) {
+                     i.wifiSecureType = 1;
+                     i.wifiDhcp = true;
+                   },
+                   ParPanel::WiFi2,
+                   "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID "
+                   "CB_WiFi2_Secure_Type E_WiFi2_Password "
+                   "CB_WiFi2_En_DHCP E_WiFi2_DHCP_First_IP1 E_WiFi2_DHCP_SM1 E_WiFi2_Lease_Time CB_WiFi2_Max_Client "
+                   "CB_WiFi2_Channel"},
+        LayoutCase{
+            "access point with no secure type chosen", [](LayoutInputs& i) { i.wifiSecureType = -1; }, ParPanel::WiFi2,
+            "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID CB_WiFi2_Secure_Type "
+            "CB_WiFi2_En_DHCP CB_WiFi2_Max_Client CB_WiFi2_Channel"},
+        LayoutCase{"station",
+                   [](LayoutInputs& i) {
+                     i.wifiType = 1;
+                     i.wifiDhcp = true;
+                   },
+                   ParPanel::WiFi2,
                    "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID E_WiFi2_Password"},
-        LayoutCase{"station with Wi-Fi DHCP", [](LayoutInputs& i) { i.wifiType = 1; i.dhcpWiFi = true; }, ParPanel::WiFi2,
-                   "CB_WiFi2_Type E_WiFi2_IP1_IP1(off) E_WiFi2_IP1_SM1(off) CB_WiFi2_IP1_En_GAT(off) E_WiFi2_SSID E_WiFi2_Password"},
-        LayoutCase{"no Wi-Fi type chosen lays out as station", [](LayoutInputs& i) { i.wifiType = -1; }, ParPanel::WiFi2,
+        LayoutCase{"station with Wi-Fi DHCP",
+                   [](LayoutInputs& i) {
+                     i.wifiType = 1;
+                     i.dhcpWiFi = true;
+                   },
+                   ParPanel::WiFi2,
+                   "CB_WiFi2_Type E_WiFi2_IP1_IP1(off) E_WiFi2_IP1_SM1(off) CB_WiFi2_IP1_En_GAT(off) E_WiFi2_SSID "
+                   "E_WiFi2_Password"},
+        LayoutCase{"no Wi-Fi type chosen lays out as station", [](LayoutInputs& i) { i.wifiType = -1; },
+                   ParPanel::WiFi2,
                    "CB_WiFi2_Type E_WiFi2_IP1_IP1 E_WiFi2_IP1_SM1 CB_WiFi2_IP1_En_GAT E_WiFi2_SSID E_WiFi2_Password"},
         LayoutCase{"one SIM", [](LayoutInputs&) {}, ParPanel::GSM_GPRS,
-                   "E_GSM_GPRS_PIN E_GSM_GPRS_APN CB_GSM_GPRS_AuthType E_GSM_GPRS_UserName E_GSM_GPRS_Password CB_GSM_GPRS_En_Second_SIM"},
+                   "E_GSM_GPRS_PIN E_GSM_GPRS_APN CB_GSM_GPRS_AuthType E_GSM_GPRS_UserName E_GSM_GPRS_Password "
+                   "CB_GSM_GPRS_En_Second_SIM"},
         LayoutCase{"two SIMs", [](LayoutInputs& i) { i.secondSim = true; }, ParPanel::GSM_GPRS,
-                   "E_GSM_GPRS_PIN E_GSM_GPRS_APN CB_GSM_GPRS_AuthType E_GSM_GPRS_UserName E_GSM_GPRS_Password CB_GSM_GPRS_En_Second_SIM "
-                   "E_GSM_GPRS_PIN2 E_GSM_GPRS_APN2 CB_GSM_GPRS_AuthType2 E_GSM_GPRS_UserName2 E_GSM_GPRS_Password2 CB_GSM_GPRS_Main_SIM"}),
+                   "E_GSM_GPRS_PIN E_GSM_GPRS_APN CB_GSM_GPRS_AuthType E_GSM_GPRS_UserName E_GSM_GPRS_Password "
+                   "CB_GSM_GPRS_En_Second_SIM "
+                   "E_GSM_GPRS_PIN2 E_GSM_GPRS_APN2 CB_GSM_GPRS_AuthType2 E_GSM_GPRS_UserName2 E_GSM_GPRS_Password2 "
+                   "CB_GSM_GPRS_Main_SIM"}),
     [](const testing::TestParamInfo<LayoutCase>& i) { return std::to_string(i.index); });
 
 TEST(LayoutRulesConnectionType, DecidesTheWiFiAndMobilePanels) {
@@ -159,8 +195,8 @@ TEST(ParamRows, EveryValueHasOneControlAndTheLayoutPlacesOnlyRowsOfTheTable) {
           in.selectDevice = device;
           in.wifiType = wifiType;
           in.wifiSecureType = secure;
-          bool* flags[] = {&in.willFlag, &in.publishConnection, &in.tlsEnable, &in.tlsServerAuth,
-                           &in.tlsClientAuth, &in.dhcpCable, &in.dhcpWiFi, &in.wifiDhcp, &in.secondSim};
+          bool* flags[] = {&in.willFlag,  &in.publishConnection, &in.tlsEnable, &in.tlsServerAuth, &in.tlsClientAuth,
+                           &in.dhcpCable, &in.dhcpWiFi,          &in.wifiDhcp,  &in.secondSim};
           for (int b = 0; b < 9; ++b) *flags[b] = mask & (1 << b);
           const auto plan = planLayout(in);
           for (int p = 0; p < kParPanelCount; ++p) {

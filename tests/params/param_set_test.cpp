@@ -89,21 +89,28 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"negative list index chooses none", "<WiFi_Type>-3</WiFi_Type>", pk::WiFi_Type, "-1"},
         ReadCase{"last list position", "<WiFi_Channel>11</WiFi_Channel>", pk::WiFi_Channel, "11"},
         ReadCase{"list index that is no number", "<WiFi_Channel>two</WiFi_Channel>", pk::WiFi_Channel, "1"},
-        ReadCase{"list text without regard to case", "<GSM_GPRS_AUTHTYPE>pap or chap</GSM_GPRS_AUTHTYPE>", pk::GSM_GPRS_AUTHTYPE, "PAP or CHAP"},
-        ReadCase{"unknown list text takes the first item", "<GSM_GPRS_AUTHTYPE_2>MSCHAP</GSM_GPRS_AUTHTYPE_2>", pk::GSM_GPRS_AUTHTYPE_2, "None"},
-        ReadCase{"main SIM in lower case", "<GSM_GPRS_MAIN_SIM>sim 2</GSM_GPRS_MAIN_SIM>", pk::GSM_GPRS_MAIN_SIM, "SIM 2"},
+        ReadCase{"list text without regard to case", "<GSM_GPRS_AUTHTYPE>pap or chap</GSM_GPRS_AUTHTYPE>",
+                 pk::GSM_GPRS_AUTHTYPE, "PAP or CHAP"},
+        ReadCase{"unknown list text takes the first item", "<GSM_GPRS_AUTHTYPE_2>MSCHAP</GSM_GPRS_AUTHTYPE_2>",
+                 pk::GSM_GPRS_AUTHTYPE_2, "None"},
+        ReadCase{"main SIM in lower case", "<GSM_GPRS_MAIN_SIM>sim 2</GSM_GPRS_MAIN_SIM>", pk::GSM_GPRS_MAIN_SIM,
+                 "SIM 2"},
         ReadCase{"key names are case-sensitive", "<ethernet_ip1>1</ethernet_ip1>", pk::Ethernet_IP1, "192"},
-        ReadCase{"the first of two elements counts", "<NTP_Poll_Time>5</NTP_Poll_Time><NTP_Poll_Time>6</NTP_Poll_Time>", pk::NTP_Poll_Time, "5"},
+        ReadCase{"the first of two elements counts", "<NTP_Poll_Time>5</NTP_Poll_Time><NTP_Poll_Time>6</NTP_Poll_Time>",
+                 pk::NTP_Poll_Time, "5"},
         ReadCase{"octets are texts as typed", "<Ethernet_IP2>abc</Ethernet_IP2>", pk::Ethernet_IP2, "abc"},
-        ReadCase{"entities are decoded", "<MQTT_Will_Message>a&lt;b&amp;c</MQTT_Will_Message>", pk::MQTT_Will_Message, "a<b&c"},
-        ReadCase{"line breaks stay as written", "<TLS_Client_CA_Certificate>A\r\nB\nC</TLS_Client_CA_Certificate>", pk::TLS_Client_CA_Certificate, "A\r\nB\nC"}),
+        ReadCase{"entities are decoded", "<MQTT_Will_Message>a&lt;b&amp;c</MQTT_Will_Message>", pk::MQTT_Will_Message,
+                 "a<b&c"},
+        ReadCase{"line breaks stay as written", "<TLS_Client_CA_Certificate>A\r\nB\nC</TLS_Client_CA_Certificate>",
+                 pk::TLS_Client_CA_Certificate, "A\r\nB\nC"}),
     [](const testing::TestParamInfo<ReadCase>& i) { return std::to_string(i.index); });
 
 TEST(ParGenRead, RootIsTheDocumentElementWhateverItsName) {
   // A declaration or comment before the root must not make the file read as all defaults.
-  const ParamSet p = parse("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved -->\r\n"
-                           "<Anything>\r\n  <Ethernet_IP4>77</Ethernet_IP4>\r\n  <MQTT_ASync_Send_Time>"
-                           "</MQTT_ASync_Send_Time>\r\n</Anything>");
+  const ParamSet p = parse(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved -->\r\n"
+      "<Anything>\r\n  <Ethernet_IP4>77</Ethernet_IP4>\r\n  <MQTT_ASync_Send_Time>"
+      "</MQTT_ASync_Send_Time>\r\n</Anything>");
   EXPECT_EQ(p.text(pk::Ethernet_IP4), "77");
   EXPECT_EQ(p.text(pk::MQTT_ASync_Send_Time), "");
 }
@@ -136,7 +143,9 @@ ParamSet everyValueChanged() {
       case ParamForm::ListText: p.setIndex(i, int(d.items.size()) - 1); break;
       case ParamForm::Octet: p.setText(i, QString::number(i + 100)); break;
       case ParamForm::Number: p.setText(i, QString::number(1000 + i)); break;
-      case ParamForm::Text: p.setText(i, QStringLiteral("v%1 <&>\" ü").arg(i).left(d.maxLength < 0 ? 99 : d.maxLength)); break;
+      case ParamForm::Text:
+        p.setText(i, QStringLiteral("v%1 <&>\" ü").arg(i).left(d.maxLength < 0 ? 99 : d.maxLength));
+        break;
     }
   }
   p.setText(pk::GSM_GPRS_PIN, QStringLiteral("1234"));
@@ -152,8 +161,7 @@ TEST(ParGenWrite, AllValuesRoundTripAndRewriteByteIdentical) {
   test::TempDir dir;
   const QString path = dir.file("ParGen.xml");
   const ParamSet original = everyValueChanged();
-  for (int i = 0; i < kParamCount; ++i)
-    ASSERT_NE(original.text(i), ParamSet().text(i)) << paramDef(i).key;
+  for (int i = 0; i < kParamCount; ++i) ASSERT_NE(original.text(i), ParamSet().text(i)) << paramDef(i).key;
   QString error;
   ASSERT_TRUE(writeParGen(path, original, &error)) << error.toStdString();
   const QByteArray first = test::readFile(path);
@@ -243,7 +251,8 @@ TEST(ParGenWrite, HugeAndUnusualTextsComeBackUnchanged) {
 // is refused with the file and the encoding named.
 TEST(ParGenRead, DeclaredEncodingsReadTheSameForEveryReaderAndAfterASave) {
   const std::pair<const char*, QByteArray> cases[] = {
-      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Par_Gen><WiFi_SSID>Caf\xE9</WiFi_SSID></Par_Gen>"},
+      {"windows-1252",
+       "<?xml version=\"1.0\" encoding=\"windows-1252\"?><Par_Gen><WiFi_SSID>Caf\xE9</WiFi_SSID></Par_Gen>"},
       {"ISO-8859-1", "<?xml version='1.0' encoding='ISO-8859-1'?>\n<Par_Gen><WiFi_SSID>Caf\xE9</WiFi_SSID></Par_Gen>"},
       {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><Par_Gen><WiFi_SSID>Caf+AOk-</WiFi_SSID></Par_Gen>"},
   };
@@ -261,7 +270,8 @@ TEST(ParGenRead, DeclaredEncodingsReadTheSameForEveryReaderAndAfterASave) {
     const QByteArray saved = serializeParGen(p);
     EXPECT_TRUE(saved.contains("<WiFi_SSID>Caf\xC3\xA9</WiFi_SSID>")) << encoding;
     ParamSet back;
-    ASSERT_TRUE(parseParGen(saved, QStringLiteral("ParGen.xml"), back, &error)) << encoding << ": " << error.toStdString();
+    ASSERT_TRUE(parseParGen(saved, QStringLiteral("ParGen.xml"), back, &error))
+        << encoding << ": " << error.toStdString();
     EXPECT_EQ(back, p) << encoding;
     EXPECT_EQ(serializeParGen(back), saved) << encoding;
   }

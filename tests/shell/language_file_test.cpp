@@ -26,8 +26,8 @@ TEST(TextTable, BuiltInEnglish) {
 
 struct LineCase {
   const char* name;
-  const char* line;  // UTF-8
-  int index;         // the entry to look at
+  const char* line;      // UTF-8
+  int index;             // the entry to look at
   const char* expected;  // nullptr: the built-in text stays
 };
 
@@ -50,38 +50,40 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"Plain", "STR18 = Errore! Progetto non valido", 18, "Errore! Progetto non valido"},
         LineCase{"NoBlankBeforeEqualsDropsADigit", "STR12=Hello", 1, "Hello"},
         LineCase{"NoBlankBeforeEqualsLeavesTwelve", "STR12=Hello", 12, "Information"},
-        LineCase{"LimitIgnored", "STR5100 = x", 5100, " "},
-        LineCase{"Entry5247Ignored", "STR5247 = x", 5247, nullptr},
-        LineCase{"BelowLimit", "STR5099 = last", 5099, "last"},
-        LineCase{"EmptyTextKeeps", "STR7 =", 7, "seven"},
+        LineCase{"LimitIgnored", "STR5100 = x", 5100, " "}, LineCase{"Entry5247Ignored", "STR5247 = x", 5247, nullptr},
+        LineCase{"BelowLimit", "STR5099 = last", 5099, "last"}, LineCase{"EmptyTextKeeps", "STR7 =", 7, "seven"},
         LineCase{"BlanksOnlyKeeps", "STR7 =    ", 7, "seven"},
         LineCase{"CommentOnlyEmpties", "STR7 = /#/ nothing", 7, ""},
         LineCase{"CommentCut", "STR7 = Next /#/ was Step 7", 7, "Next"},
-        LineCase{"LowerCaseIgnored", "str7 = x", 7, "seven"},
-        LineCase{"CharBeforeStrIgnored", "#STR7 = x", 7, "seven"},
+        LineCase{"LowerCaseIgnored", "str7 = x", 7, "seven"}, LineCase{"CharBeforeStrIgnored", "#STR7 = x", 7, "seven"},
         LineCase{"LeadingBlanksDoNotMatter", "   \tSTR7 = x", 7, "x"},
-        LineCase{"PilcrowKeepsBlanks", "STR9 = \xc2\xb6None Configuration Opened \xc2\xb6", 9, "None Configuration Opened "},
+        LineCase{"PilcrowKeepsBlanks", "STR9 = \xc2\xb6None Configuration Opened \xc2\xb6", 9,
+                 "None Configuration Opened "},
         LineCase{"PilcrowTwoLeadingBlanks", "STR7 = \xc2\xb6  two", 7, "  two"},
-        LineCase{"PilcrowInMiddleCuts", "STR7 = ab\xc2\xb6 cd", 7, "ab"},
-        LineCase{"NoEquals", "STR7 x", 7, "seven"},
-        LineCase{"NotANumber", "STR7a = x", 7, "seven"},
-        LineCase{"HexIsNotAnIndex", "STR$7 = x", 7, "seven"},
-        LineCase{"Negative", "STR-1 = x", 0, "Begin"},
-        LineCase{"ShortLine", "STR= x", 0, "Begin"},
-        LineCase{"IndexTrimmed", "STR 7  = x", 7, "x"},
-        LineCase{"LaterLineWins", "STR7 = a\nSTR7 = b", 7, "b"},
+        LineCase{"PilcrowInMiddleCuts", "STR7 = ab\xc2\xb6 cd", 7, "ab"}, LineCase{"NoEquals", "STR7 x", 7, "seven"},
+        LineCase{"NotANumber", "STR7a = x", 7, "seven"}, LineCase{"HexIsNotAnIndex", "STR$7 = x", 7, "seven"},
+        LineCase{"Negative", "STR-1 = x", 0, "Begin"}, LineCase{"ShortLine", "STR= x", 0, "Begin"},
+        LineCase{"IndexTrimmed", "STR 7  = x", 7, "x"}, LineCase{"LaterLineWins", "STR7 = a\nSTR7 = b", 7, "b"},
         LineCase{"CrOnlyLineEnds", "STR7 = a\rSTR8 = b", 8, "b"},
         LineCase{"CrLfLineEnds", "STR7 = a\r\nSTR8 = b\r\n", 7, "a"},
         LineCase{"EqualsInText", "STR7 = a = b", 7, "a = b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageFile, Encodings) {
-  const QString expected = QString::fromUtf8("Schlie\xc3\x9f" "en \xe2\x82\xac");
+  const QString expected = QString::fromUtf8(
+      "Schlie\xc3\x9f"
+      "en \xe2\x82\xac");
   // UTF-8 with and without a mark.
-  EXPECT_EQ(decodeLanguageText("\xEF\xBB\xBFSchlie\xc3\x9f" "en \xe2\x82\xac"), expected);
-  EXPECT_EQ(decodeLanguageText("Schlie\xc3\x9f" "en \xe2\x82\xac"), expected);
+  EXPECT_EQ(decodeLanguageText("\xEF\xBB\xBFSchlie\xc3\x9f"
+                               "en \xe2\x82\xac"),
+            expected);
+  EXPECT_EQ(decodeLanguageText("Schlie\xc3\x9f"
+                               "en \xe2\x82\xac"),
+            expected);
   // Windows-1252 when the bytes are not valid UTF-8 (0xDF is sharp s, 0x80 the euro sign).
-  EXPECT_EQ(decodeLanguageText("Schlie\xdf" "en \x80"), expected);
+  EXPECT_EQ(decodeLanguageText("Schlie\xdf"
+                               "en \x80"),
+            expected);
   // UTF-16 by its mark, either byte order.
   QByteArray le("\xFF\xFE"), be("\xFE\xFF");
   for (QChar c : expected) {

@@ -51,7 +51,7 @@ class LoopbackHttpServer {
   Mode mode = Mode::Answer;
   int status = 200;
   QByteArray body;
-  QByteArray location;  // sent as a Location header when not empty (with a 3xx status)
+  QByteArray location;         // sent as a Location header when not empty (with a 3xx status)
   QList<QByteArray> requests;  // request lines received, e.g. "GET /x HTTP/1.1"
 
  private:
@@ -62,8 +62,7 @@ class LoopbackHttpServer {
     } else {
       s->write(QByteArray("HTTP/1.0 ") + QByteArray::number(status) + " X\r\nContent-Type: text/html\r\n" +
                (location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n") +
-               "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-               body);
+               "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     }
     s->flush();
     s->disconnectFromHost();

@@ -51,9 +51,8 @@ TEST(LanguagePage, SixSlotsAPage) {
     bool prev, next;
   } cases[] = {
       {0, 1, 0, 0, 0, false, false},  // nothing to page through
-      {1, 1, 1, 0, 1, false, false},  {6, 1, 1, 0, 6, false, false},
-      {7, 1, 2, 0, 6, false, true},   {7, 2, 2, 6, 1, true, false},
-      {13, 1, 3, 0, 6, false, true},  {13, 2, 3, 6, 6, true, true},
+      {1, 1, 1, 0, 1, false, false},  {6, 1, 1, 0, 6, false, false}, {7, 1, 2, 0, 6, false, true},
+      {7, 2, 2, 6, 1, true, false},   {13, 1, 3, 0, 6, false, true}, {13, 2, 3, 6, 6, true, true},
       {13, 3, 3, 12, 1, true, false},
   };
   for (const auto& c : cases) {

@@ -86,38 +86,38 @@ TEST_P(SettingsReading, EachValueOnItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsReading,
-    ::testing::Values(
-        SettingsCase{"NoInternetGroup",
-                     "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
-                     "<lastipadd><ipaddress>1.2.3.4</ipaddress></lastipadd>"
-                     "<lastlang><language>Deutsch</language></lastlang></Conf_Settings>",
-                     "P", "1.2.3.4", "Deutsch", false, false},
-        SettingsCase{"FlagsOnlyForExactlyOne",
-                     "<X><lastinternet><enable_internet>true</enable_internet>"
-                     "<enable_update> 1</enable_update></lastinternet></X>",
-                     "", "192.168.2.205", "English", false, false},
-        SettingsCase{"RootNameNotChecked",
-                     "<Other><lastinternet><enable_internet>1</enable_internet>"
-                     "<enable_update>1</enable_update></lastinternet></Other>",
-                     "", "192.168.2.205", "English", true, true},
-        SettingsCase{"DeclarationBeforeRoot",
-                     "<?xml version=\"1.0\"?>\n<Conf_Settings><lastproj><projectname>P</projectname>"
-                     "</lastproj></Conf_Settings>",
-                     "P", "192.168.2.205", "English", false, false},
-        SettingsCase{"TextNotTrimmed",
-                     "<C><lastipadd><ipaddress> 10.1.1.1 </ipaddress></lastipadd>"
-                     "<lastlang><language/></lastlang></C>",
-                     "", " 10.1.1.1 ", "", false, false},
-        SettingsCase{"NotWellFormed", "<Conf_Settings><lastproj>", "", "192.168.2.205", "English", false, false},
-        SettingsCase{"Binary", "\x01\x02\xff\xfe garbage", "", "192.168.2.205", "English", false, false}),
+    ::testing::Values(SettingsCase{"NoInternetGroup",
+                                   "<Conf_Settings><lastproj><projectname>P</projectname></lastproj>"
+                                   "<lastipadd><ipaddress>1.2.3.4</ipaddress></lastipadd>"
+                                   "<lastlang><language>Deutsch</language></lastlang></Conf_Settings>",
+                                   "P", "1.2.3.4", "Deutsch", false, false},
+                      SettingsCase{"FlagsOnlyForExactlyOne",
+                                   "<X><lastinternet><enable_internet>true</enable_internet>"
+                                   "<enable_update> 1</enable_update></lastinternet></X>",
+                                   "", "192.168.2.205", "English", false, false},
+                      SettingsCase{"RootNameNotChecked",
+                                   "<Other><lastinternet><enable_internet>1</enable_internet>"
+                                   "<enable_update>1</enable_update></lastinternet></Other>",
+                                   "", "192.168.2.205", "English", true, true},
+                      SettingsCase{"DeclarationBeforeRoot",
+                                   "<?xml version=\"1.0\"?>\n<Conf_Settings><lastproj><projectname>P</projectname>"
+                                   "</lastproj></Conf_Settings>",
+                                   "P", "192.168.2.205", "English", false, false},
+                      SettingsCase{"TextNotTrimmed",
+                                   "<C><lastipadd><ipaddress> 10.1.1.1 </ipaddress></lastipadd>"
+                                   "<lastlang><language/></lastlang></C>",
+                                   "", " 10.1.1.1 ", "", false, false},
+                      SettingsCase{"NotWellFormed", "<Conf_Settings><lastproj>", "", "192.168.2.205", "English", false,
+                                   false},
+                      SettingsCase{"Binary", "\x01\x02\xff\xfe garbage", "", "192.168.2.205", "English", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Workspace, WindowSizesAndColumnWidthsComeBack) {
   test::TempDir dir;
   Workspace ws = prepared(dir);
   ws.Window_Looks[QStringLiteral("TFReceiveJ1939")] = {900, 420, {{QStringLiteral("sga"), {44, 70, 0, 120}}}};
-  ws.Window_Looks[QStringLiteral("TFMQTT_Set_Topic")] = {1200, 500, {{QStringLiteral("ACG_Pub"), {44, 180}},
-                                                                     {QStringLiteral("ACG_Sub"), {44, 270}}}};
+  ws.Window_Looks[QStringLiteral("TFMQTT_Set_Topic")] = {
+      1200, 500, {{QStringLiteral("ACG_Pub"), {44, 180}}, {QStringLiteral("ACG_Sub"), {44, 270}}}};
   ASSERT_TRUE(ws.Save_Setting());
   EXPECT_TRUE(test::readFile(dir.file("Kolvane.xml"))
                   .contains("<lastwindows><TFMQTT_Set_Topic><size>1200 500</size><ACG_Pub>44 180</ACG_Pub>"
@@ -146,7 +146,8 @@ TEST(Workspace, WindowSizesAndColumnWidthsComeBack) {
   EXPECT_EQ(back.Window_Looks[QStringLiteral("A")].columns.size(), 1u);
   EXPECT_EQ(back.Window_Looks[QStringLiteral("A")].columns[QStringLiteral("g2")], QList<int>({10, 20}));
   EXPECT_EQ(back.Window_Looks[QStringLiteral("C")].height, 480);
-  test::writeFile(dir.file("Kolvane.xml"), "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
+  test::writeFile(dir.file("Kolvane.xml"),
+                  "<Conf_Settings><lastlang><language>Deutsch</language></lastlang></Conf_Settings>");
   back.readSettings();
   EXPECT_TRUE(back.Window_Looks.empty());
 }
@@ -176,8 +177,8 @@ TEST(Workspace, SetFilesInOrder) {
 TEST(Projects, NamesMustBePlainFolderNames) {
   for (const char* good : {"Plant 7", "a.b", "Ünïcödé", "-x", "x y z"})
     EXPECT_TRUE(isPlainFolderName(QString::fromUtf8(good))) << good;
-  for (const char* bad : {"", ".", "..", "a/b", "a\\b", "../x", "a:b", "a*", "a?", "a|b", "a\"b", "<a>",
-                          "ends.", "ends ", "tab\there"})
+  for (const char* bad :
+       {"", ".", "..", "a/b", "a\\b", "../x", "a:b", "a*", "a?", "a|b", "a\"b", "<a>", "ends.", "ends ", "tab\there"})
     EXPECT_FALSE(isPlainFolderName(QString::fromUtf8(bad))) << bad;
 }
 

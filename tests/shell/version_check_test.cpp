@@ -18,10 +18,20 @@ TEST(ConvVersion, ReadsTheFourDigitsAroundThePoint) {
     const char* text;
     int number;
   } cases[] = {
-      {"1.104", 1104},      {"VER. 1.105", 1105}, {"ver. 2.000", 2000}, {"VER.  1.200  ", 1200},
-      {"1.200", 1200},      {"1,104", 1104},  // the second character is skipped unread
-      {"VER. 1.1", -1},     {"VER. 1.10", -1},    {"", -1},             {"VER.", -1},
-      {"VER. x.105", -1},   {"VER. 1.1a5", -1},   {"VER. $.105", -1},   {"VER. -.105", -1},
+      {"1.104", 1104},
+      {"VER. 1.105", 1105},
+      {"ver. 2.000", 2000},
+      {"VER.  1.200  ", 1200},
+      {"1.200", 1200},
+      {"1,104", 1104},  // the second character is skipped unread
+      {"VER. 1.1", -1},
+      {"VER. 1.10", -1},
+      {"", -1},
+      {"VER.", -1},
+      {"VER. x.105", -1},
+      {"VER. 1.1a5", -1},
+      {"VER. $.105", -1},
+      {"VER. -.105", -1},
       {"a b 1.104", -1},  // only the text after the first blank counts
   };
   for (const auto& c : cases) EXPECT_EQ(Conv_Version(QString::fromUtf8(c.text)), c.number) << c.text;
@@ -33,20 +43,19 @@ TEST(VersionAnswer, NewerOnlyWhenTheAnswerNamesABiggerVersion) {
     bool newer;
   } cases[] = {
       {"VER. 1.105", true},
-      {"ver. 1.105", true},          // lower case
-      {"  VER. 2.000\r\n", true},    // trimmed
-      {"1.200", true},               // no blank: read whole
-      {"VER. 1.104", false},         // the same version
-      {"VER. 1.103", false},         // an older one
+      {"ver. 1.105", true},        // lower case
+      {"  VER. 2.000\r\n", true},  // trimmed
+      {"1.200", true},             // no blank: read whole
+      {"VER. 1.104", false},       // the same version
+      {"VER. 1.103", false},       // an older one
       {"VER. 0.000", false},
       {"ver. 0.000", false},
       {"", false},
       {" \r\n ", false},
-      {"VER. 1.1", false},           // too short to be a version
+      {"VER. 1.1", false},  // too short to be a version
       {"<html><body>Not found</body></html>", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(answerNamesNewerVersion(QString::fromUtf8(c.answer)), c.newer) << c.answer;
+  for (const auto& c : cases) EXPECT_EQ(answerNamesNewerVersion(QString::fromUtf8(c.answer)), c.newer) << c.answer;
 }
 
 TEST(VersionAnswer, AnOwnVersionThatDoesNotReadIsNeverOlder) {
@@ -84,14 +93,10 @@ TEST(VersionCheckHttp, AsksForThisSoftwareAndComparesTheAnswer) {
     const char* body;
     bool newer;
   } cases[] = {
-      {200, "VER. 1.105", true},
-      {200, "ver. 1.105\r\n", true},
-      {200, "VER. 1.104", false},
-      {200, "VER. 0.000", false},
-      {200, "", false},
-      {404, "VER. 9.999", false},  // an error page never counts, whatever it says
-      {500, "VER. 9.999", false},
-      {204, "", false},
+      {200, "VER. 1.105", true},  {200, "ver. 1.105\r\n", true},
+      {200, "VER. 1.104", false}, {200, "VER. 0.000", false},
+      {200, "", false},           {404, "VER. 9.999", false},  // an error page never counts, whatever it says
+      {500, "VER. 9.999", false}, {204, "", false},
   };
   for (const auto& c : cases) {
     test::LoopbackHttpServer server;

@@ -33,14 +33,16 @@ TestCertificates::TestCertificates(const QString& dir) : dir_(dir) {
   };
   const bool made =
       openssl(QStringList{"req", "-x509"} + ec +
-              QStringList{"-keyout", path("ca.key"), "-out", path("ca.crt"), "-days", "3650", "-subj", "/CN=Kolvane Test CA"}) &&
+              QStringList{"-keyout", path("ca.key"), "-out", path("ca.crt"), "-days", "3650", "-subj",
+                          "/CN=Kolvane Test CA"}) &&
       openssl(QStringList{"req", "-x509"} + ec +
               QStringList{"-keyout", path("other-ca.key"), "-out", path("other-ca.crt"), "-days", "3650", "-subj",
                           "/CN=Another CA"}) &&
       openssl(QStringList{"req"} + ec +
               QStringList{"-keyout", path("server.key"), "-out", path("server.csr"), "-subj", "/CN=localhost"}) &&
       sign("server.csr", "server.crt", "server.ext", "365") && sign("server.csr", "expired.crt", "server.ext", "-1") &&
-      openssl({"req", "-new", "-key", path("server.key"), "-out", path("other.csr"), "-subj", "/CN=otherhost.example"}) &&
+      openssl(
+          {"req", "-new", "-key", path("server.key"), "-out", path("other.csr"), "-subj", "/CN=otherhost.example"}) &&
       sign("other.csr", "otherhost.crt", "other.ext", "365") &&
       openssl(QStringList{"req"} + ec +
               QStringList{"-keyout", path("client.key"), "-out", path("client.csr"), "-subj", "/CN=converter"}) &&

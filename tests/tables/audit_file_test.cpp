@@ -18,11 +18,21 @@ namespace {
 
 // Texts that exercise the shortcuts: repeats, prefixes of one another, non-ASCII, entities,
 // line breaks, and the very texts a missing attribute gives.
-const QStringList kPool = {QString(), QStringLiteral("N"), QStringLiteral("Y"), QStringLiteral("8"),
-                           QStringLiteral("1000"), QStringLiteral("Int"), QStringLiteral("In"),
-                           QStringLiteral("$VALUE$"), QStringLiteral(" "), QStringLiteral("a&b<c\"d"),
-                           QStringLiteral("°C"), QStringLiteral("\u00e9"), QStringLiteral("e"),
-                           QStringLiteral("two\r\nlines"), QStringLiteral("x\ty")};
+const QStringList kPool = {QString(),
+                           QStringLiteral("N"),
+                           QStringLiteral("Y"),
+                           QStringLiteral("8"),
+                           QStringLiteral("1000"),
+                           QStringLiteral("Int"),
+                           QStringLiteral("In"),
+                           QStringLiteral("$VALUE$"),
+                           QStringLiteral(" "),
+                           QStringLiteral("a&b<c\"d"),
+                           QStringLiteral("°C"),
+                           QStringLiteral("\u00e9"),
+                           QStringLiteral("e"),
+                           QStringLiteral("two\r\nlines"),
+                           QStringLiteral("x\ty")};
 
 QString pick(std::mt19937& rng) { return kPool[int(rng() % unsigned(kPool.size()))]; }
 
@@ -69,13 +79,17 @@ void fillWithLeftovers(Table& t, std::mt19937& rng) {
 // in place of the three check-box attributes, and an N Bytes cell that ends up empty reads as 8.
 void applySendRules(GeneratedRow& row, std::mt19937& rng) {
   if (rng() % 3 != 0) return;
-  static const QStringList kinds = {QStringLiteral("on timer"), QStringLiteral("ON DATA CHANGE"),
-                                    QStringLiteral("On Data Change"), QStringLiteral("cyclic"), QString(),
+  static const QStringList kinds = {QStringLiteral("on timer"),
+                                    QStringLiteral("ON DATA CHANGE"),
+                                    QStringLiteral("On Data Change"),
+                                    QStringLiteral("cyclic"),
+                                    QString(),
                                     QStringLiteral(" on timer")};
   const QString kind = kinds[int(rng() % unsigned(kinds.size()))];
   row.attributes.emplace(row.attributes.begin() + long(rng() % (row.attributes.size() + 1)), "T_Type", kind);
   row.expected[snd::On_Request - 1] = QStringLiteral("N");
-  row.expected[snd::On_Data_Change - 1] = kind.toUpper() == u"ON DATA CHANGE" ? QStringLiteral("Y") : QStringLiteral("N");
+  row.expected[snd::On_Data_Change - 1] =
+      kind.toUpper() == u"ON DATA CHANGE" ? QStringLiteral("Y") : QStringLiteral("N");
   row.expected[snd::On_Timer - 1] = kind.toUpper() == u"ON TIMER" ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
@@ -98,8 +112,8 @@ TEST(TableFileReading, GeneratedFilesReadAsThePlainRuleSays) {
     pugi::xml_node root = xml::beginDocument(written, kind == 0 ? "MQTT_Set_Topic" : "Frames");
     std::vector<std::vector<GeneratedRow>> generated;
     for (Table* t : tables) {
-      pugi::xml_node parent = kind != 0 ? root
-                                        : root.append_child(t == &topic.publish ? "MQTT_Publish" : "MQTT_Subscribe");
+      pugi::xml_node parent =
+          kind != 0 ? root : root.append_child(t == &topic.publish ? "MQTT_Publish" : "MQTT_Subscribe");
       generated.emplace_back();
       const int rows = int(rng() % 12);
       for (int r = 0; r < rows; ++r) {
@@ -121,7 +135,7 @@ TEST(TableFileReading, GeneratedFilesReadAsThePlainRuleSays) {
     const QByteArray bytes = xml::serialize(written);
     test::writeFile(path, bytes);
 
-    const LoadReport report = kind == 0 ? readTopicFile(path, topic)
+    const LoadReport report = kind == 0   ? readTopicFile(path, topic)
                               : kind == 1 ? readReceiveFile(path, receive)
                                           : readSendFile(path, send);
     EXPECT_TRUE(report.complete) << report.problem.toStdString();
@@ -132,8 +146,8 @@ TEST(TableFileReading, GeneratedFilesReadAsThePlainRuleSays) {
       const Table& t = *tables[i];
       const std::vector<GeneratedRow>& rows = generated[i];
       for (int r = 1; r <= t.rowCount(); ++r) {
-        const QStringList expected = r <= int(rows.size()) ? rows[size_t(r - 1)].expected
-                                                            : QStringList(QList<QString>(t.columnCount() - 1));
+        const QStringList expected =
+            r <= int(rows.size()) ? rows[size_t(r - 1)].expected : QStringList(QList<QString>(t.columnCount() - 1));
         ASSERT_EQ(t.rowTexts(r), expected) << "row " << r << " of " << bytes.toStdString();
       }
     }

@@ -7,9 +7,10 @@ namespace kv {
 namespace {
 
 TEST(BlockText, CellsWithTabsQuotesAndLineBreaksComeBackWhole) {
-  const CellBlock block = {{QStringLiteral("a,b"), QStringLiteral("say \"hi\""), QString()},
-                           {QStringLiteral("{\r\n\"v\":$VALUE$\r\n}"), QStringLiteral("x\ty"), QStringLiteral("Zürich °C")},
-                           {QStringLiteral("\"quoted\""), QStringLiteral("end"), QStringLiteral("Y")}};
+  const CellBlock block = {
+      {QStringLiteral("a,b"), QStringLiteral("say \"hi\""), QString()},
+      {QStringLiteral("{\r\n\"v\":$VALUE$\r\n}"), QStringLiteral("x\ty"), QStringLiteral("Zürich °C")},
+      {QStringLiteral("\"quoted\""), QStringLiteral("end"), QStringLiteral("Y")}};
   const QString text = blockToText(block);
   EXPECT_TRUE(text.startsWith(QStringLiteral("a,b\tsay \"hi\"\t\r\n\"{\r\n\"\"v\"\":$VALUE$\r\n}\"\t\"x\ty\"\t")));
   EXPECT_TRUE(text.endsWith(QStringLiteral("\"\"\"quoted\"\"\"\tend\tY\r\n")));

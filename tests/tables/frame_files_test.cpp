@@ -19,9 +19,17 @@ QByteArray rows(int n, const char* row) {
 
 TEST(ReceiveFile, WritesTheActiveRowsWithEveryAttributeInOrder) {
   Table t(receiveLayout());
-  setCells(t, 1, {{"DP", "0"}, {"PGN", "0xFECA"}, {"SA", " 3"}, {"TP", "Y"}, {"TP_Start", "0"},
-                  {"TP_NByte", "20"}, {"Delete", "N"}, {"OnRequest", "Y"}, {"OnReq_Time", "500"},
-                  {"Mnemonic", "DM1 <a & \"b\">"}});
+  setCells(t, 1,
+           {{"DP", "0"},
+            {"PGN", "0xFECA"},
+            {"SA", " 3"},
+            {"TP", "Y"},
+            {"TP_Start", "0"},
+            {"TP_NByte", "20"},
+            {"Delete", "N"},
+            {"OnRequest", "Y"},
+            {"OnReq_Time", "500"},
+            {"Mnemonic", "DM1 <a & \"b\">"}});
   setCells(t, 2, {{"PGN", "1"}});
   setCells(t, 4, {{"PGN", "2"}});  // after the empty PGN of row 3: not saved
   EXPECT_EQ(serializeReceiveFile(t).toStdString(),
@@ -38,9 +46,13 @@ TEST(ReceiveFile, WritesTheActiveRowsWithEveryAttributeInOrder) {
 TEST(ReceiveFile, WritesWhatTheXmlHelperWritesForAnyText) {
   QString controls;
   for (char16_t ch = 1; ch < 32; ++ch) controls += QChar(ch);
-  const QStringList texts = {controls, QStringLiteral("&<>\"' amp; &amp;"), QStringLiteral("°C € \U0001D11E"),
-                             QStringLiteral("line\r\nnext\n"), QString(QChar(0xD800)) + QStringLiteral("lone"),
-                             QStringLiteral("cut") + QChar(0) + QStringLiteral("here"), QString()};
+  const QStringList texts = {controls,
+                             QStringLiteral("&<>\"' amp; &amp;"),
+                             QStringLiteral("°C € \U0001D11E"),
+                             QStringLiteral("line\r\nnext\n"),
+                             QString(QChar(0xD800)) + QStringLiteral("lone"),
+                             QStringLiteral("cut") + QChar(0) + QStringLiteral("here"),
+                             QString()};
   Table t(receiveLayout());
   for (int r = 1; r <= texts.size(); ++r)
     for (int c = 1; c < t.columnCount(); ++c) t.setCell(r, c, texts[(r + c) % texts.size()]);
@@ -111,9 +123,10 @@ TEST(ReceiveFile, ReadingAnotherFileIntoAFilledTableGivesExactlyThatFile) {
   test::TempDir dir;
   const QString a = dir.file("a.xml"), b = dir.file("b.xml");
   test::writeFile(a, "<Receive_J1939>" + rows(6, "<row DP=\"0\" PGN=\"1\" Mnemonic=\"same\"/>") + "</Receive_J1939>");
-  test::writeFile(b, "<Receive_J1939><row DP=\"0\" PGN=\"1\" Mnemonic=\"same\"/>"
-                     "<row DP=\"1\" PGN=\"1\" Mnemonic=\"s\xC3\xA4me\"/><row PGN=\"2\" Mnemonic=\"same\"/>"
-                     "<row PGN=\"2\" TP=\"Y\"/></Receive_J1939>");
+  test::writeFile(b,
+                  "<Receive_J1939><row DP=\"0\" PGN=\"1\" Mnemonic=\"same\"/>"
+                  "<row DP=\"1\" PGN=\"1\" Mnemonic=\"s\xC3\xA4me\"/><row PGN=\"2\" Mnemonic=\"same\"/>"
+                  "<row PGN=\"2\" TP=\"Y\"/></Receive_J1939>");
   Table t(receiveLayout());
   ASSERT_TRUE(readReceiveFile(a, t).complete);
   ASSERT_TRUE(readReceiveFile(b, t).complete);
@@ -160,9 +173,17 @@ TEST(ReceiveFile, AMissingFileGivesAnEmptyTableAndNoProblem) {
 
 TEST(SendFile, WritesUpToTheFirstEmptyPriority) {
   Table t(sendLayout());
-  setCells(t, 1, {{"Priority", "6"}, {"DP", "0"}, {"PGN", "61444"}, {"SA", "0"}, {"TP_NByte", "8"},
-                  {"On_Request", "Y"}, {"On_Data_Change", "N"}, {"On_Timer", "Y"}, {"SendTimer", "100"},
-                  {"Mnemonic", "EEC1"}});
+  setCells(t, 1,
+           {{"Priority", "6"},
+            {"DP", "0"},
+            {"PGN", "61444"},
+            {"SA", "0"},
+            {"TP_NByte", "8"},
+            {"On_Request", "Y"},
+            {"On_Data_Change", "N"},
+            {"On_Timer", "Y"},
+            {"SendTimer", "100"},
+            {"Mnemonic", "EEC1"}});
   setCells(t, 2, {{"Priority", " "}, {"PGN", ""}});  // blanks do not end the file
   setCells(t, 4, {{"Priority", "1"}});
   EXPECT_EQ(serializeSendFile(t).toStdString(),

@@ -26,12 +26,14 @@ TEST(PgnNames, TheShippedListReadsWholeWithoutRepeatsOrOverlaps) {
 TEST(PgnNames, AFaultyLineIsNamed) {
   std::vector<PgnName> out;
   int bad = 0;
-  for (const char* text : {"# c\n\n61444\tEEC1\n", "# c\n\nx\tA\tB\n", "# c\n\n9-1\tA\tB\n", "1\tA\tB\n# c\n300000\tA\tB"}) {
+  for (const char* text :
+       {"# c\n\n61444\tEEC1\n", "# c\n\nx\tA\tB\n", "# c\n\n9-1\tA\tB\n", "1\tA\tB\n# c\n300000\tA\tB"}) {
     bad = 0;
     EXPECT_FALSE(parsePgnList(text, &out, &bad)) << text;
     EXPECT_EQ(bad, 3) << text;
   }
-  EXPECT_TRUE(parsePgnList("# c\r\n61444\tEEC1\tElectronic Engine Controller 1\r\n65280-65535\tPropB\tP\r\n", &out, &bad));
+  EXPECT_TRUE(
+      parsePgnList("# c\r\n61444\tEEC1\tElectronic Engine Controller 1\r\n65280-65535\tPropB\tP\r\n", &out, &bad));
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[1].first, 65280u);
   EXPECT_EQ(out[1].last, 65535u);
@@ -49,13 +51,13 @@ TEST(PgnNames, HintsOfPgnCells) {
       {" 65262", "", "ET1: Engine Temperature 1"},
       {"65265", "0", "CCVS: Cruise Control/Vehicle Speed"},
       {"65226", "0", "DM1: Active Diagnostic Trouble Codes"},
-      {"60159", "0", "RQST: Request"},                         // PDU1: 59904 to address 255
+      {"60159", "0", "RQST: Request"},  // PDU1: 59904 to address 255
       {"0", "0", "TSC1: Torque/Speed Control 1"},
-      {"65300", "0", "PropB: Proprietary B"},                  // inside the range
-      {"61184", "1", "PropA2: Proprietary A2"},                // data page 1
-      {"126720", "0", "PropA2: Proprietary A2"},               // the data page in the PGN itself
-      {"61444", "1", ""},                                      // no such group on page 1
-      {"65000", "0", ""},                                      // unknown
+      {"65300", "0", "PropB: Proprietary B"},     // inside the range
+      {"61184", "1", "PropA2: Proprietary A2"},   // data page 1
+      {"126720", "0", "PropA2: Proprietary A2"},  // the data page in the PGN itself
+      {"61444", "1", ""},                         // no such group on page 1
+      {"65000", "0", ""},                         // unknown
       {"", "0", ""},
       {"EEC1", "0", ""},
       {"-1", "0", ""},

@@ -44,23 +44,24 @@ TEST_P(RowShift, MovesRowsWithinTheFixedTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RowShift,
-    ::testing::Values(
-        ShiftCase{"InsertAtRow1OnFullTableLosesRowN", [](Table& t) { Insert_Table_Row(1, t); },
-                  [](int r, int) { return r == 1 ? 0 : r - 1; }},
-        ShiftCase{"InsertMidTable", [](Table& t) { Insert_Table_Row(7, t); },
-                  [](int r, int) { return r < 7 ? r : r == 7 ? 0 : r - 1; }},
-        ShiftCase{"InsertAtRowNOnlyEmptiesIt", [](Table& t) { Insert_Table_Row(t.rowCount(), t); },
-                  [](int r, int n) { return r == n ? 0 : r; }},
-        ShiftCase{"DeleteRow1", [](Table& t) { Delete_Table_Row(1, t); },
-                  [](int r, int n) { return r == n ? 0 : r + 1; }},
-        ShiftCase{"DeleteRowNOnlyEmptiesIt", [](Table& t) { Delete_Table_Row(t.rowCount(), t); },
-                  [](int r, int n) { return r == n ? 0 : r; }},
-        ShiftCase{"RowsOutsideTheTableChangeNothing",
-                  [](Table& t) {
-                    Delete_Table_Row(0, t);
-                    Insert_Table_Row(t.rowCount() + 1, t);
-                  },
-                  [](int r, int) { return r; }}),
+    ::testing::Values(ShiftCase{"InsertAtRow1OnFullTableLosesRowN", [](Table& t) { Insert_Table_Row(1, t); },
+                                [](int r, int) { return r == 1 ? 0 : r - 1; }},
+                      ShiftCase{"InsertMidTable", [](Table& t) { Insert_Table_Row(7, t); },
+                                [](int r, int) { return r < 7    ? r
+                                                        : r == 7 ? 0
+                                                                 : r - 1; }},
+                      ShiftCase{"InsertAtRowNOnlyEmptiesIt", [](Table& t) { Insert_Table_Row(t.rowCount(), t); },
+                                [](int r, int n) { return r == n ? 0 : r; }},
+                      ShiftCase{"DeleteRow1", [](Table& t) { Delete_Table_Row(1, t); },
+                                [](int r, int n) { return r == n ? 0 : r + 1; }},
+                      ShiftCase{"DeleteRowNOnlyEmptiesIt", [](Table& t) { Delete_Table_Row(t.rowCount(), t); },
+                                [](int r, int n) { return r == n ? 0 : r; }},
+                      ShiftCase{"RowsOutsideTheTableChangeNothing",
+                                [](Table& t) {
+                                  Delete_Table_Row(0, t);
+                                  Insert_Table_Row(t.rowCount() + 1, t);
+                                },
+                                [](int r, int) { return r; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyRow, TakesEveryDataColumnHiddenOnesIncludedInOrder) {
@@ -82,7 +83,7 @@ struct PasteCase {
   test::Cells target;             // what the target row holds before
   bool answer;                    // answer to the overwrite question
   PasteOutcome outcome;
-  QStringList shown;              // texts shown, in order
+  QStringList shown;  // texts shown, in order
 };
 
 class Paste : public ::testing::TestWithParam<PasteCase> {};
@@ -113,17 +114,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Paste,
     ::testing::Values(
         PasteCase{"FlagClear", false, &receiveLayout(), {}, true, PasteOutcome::NotCopied, {k1102}},
-        PasteCase{"BufferFromATableOfOtherWidth", true, &publishLayout(), {}, true,
-                  PasteOutcome::WrongCopy, {k1101}},
+        PasteCase{"BufferFromATableOfOtherWidth", true, &publishLayout(), {}, true, PasteOutcome::WrongCopy, {k1101}},
         PasteCase{"EmptyRowNoQuestion", true, &receiveLayout(), {}, false, PasteOutcome::Pasted, {}},
-        PasteCase{"OnlyCheckBoxesNoQuestion", true, &receiveLayout(),
-                  {{"TP", "Y"}, {"Delete", "N"}, {"OnRequest", "Y"}}, false, PasteOutcome::Pasted, {}},
-        PasteCase{"OnlyBlanksNoQuestion", true, &receiveLayout(), {{"PGN", "   "}, {"Mnemonic", " "}},
-                  false, PasteOutcome::Pasted, {}},
-        PasteCase{"InUseAnsweredNo", true, &receiveLayout(), {{"Mnemonic", "keep"}}, false,
-                  PasteOutcome::Declined, {k1100}},
-        PasteCase{"InUseAnsweredYes", true, &receiveLayout(), {{"PGN", "1"}}, true, PasteOutcome::Pasted,
-                  {k1100}}),
+        PasteCase{"OnlyCheckBoxesNoQuestion",
+                  true,
+                  &receiveLayout(),
+                  {{"TP", "Y"}, {"Delete", "N"}, {"OnRequest", "Y"}},
+                  false,
+                  PasteOutcome::Pasted,
+                  {}},
+        PasteCase{"OnlyBlanksNoQuestion",
+                  true,
+                  &receiveLayout(),
+                  {{"PGN", "   "}, {"Mnemonic", " "}},
+                  false,
+                  PasteOutcome::Pasted,
+                  {}},
+        PasteCase{
+            "InUseAnsweredNo", true, &receiveLayout(), {{"Mnemonic", "keep"}}, false, PasteOutcome::Declined, {k1100}},
+        PasteCase{"InUseAnsweredYes", true, &receiveLayout(), {{"PGN", "1"}}, true, PasteOutcome::Pasted, {k1100}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ActivePart, EndsAtTheKeyCellBlanksCountingOnlyWhereTheTableSaysSo) {

@@ -12,14 +12,16 @@ namespace {
 TEST(TableCsv, TopicsWithCommasQuotesLineBreaksAndAccentsComeBackWhole) {
   if (textTable().size() == 0) textTable().build();
   TopicTables t;
-  const QStringList row1 = {"plant/a,b", "Y", "1", "Float", "2", "0", "", "N", "", "{\r\n\"t\":\"$VALUE$\"\r\n}",
-                            "N", "N", "Y", "1000", "Température"};
+  const QStringList row1 = {"plant/a,b", "Y", "1", "Float", "2",
+                            "0",         "",  "N", "",      "{\r\n\"t\":\"$VALUE$\"\r\n}",
+                            "N",         "N", "Y", "1000",  "Température"};
   const QStringList row2 = {"say \"hi\"", "N", "0", "Int", "1", "4", "", "N", "", "$VALUE$", "Y", "N", "N", "", "m"};
   t.publish.setRowTexts(1, row1);
   t.publish.setRowTexts(2, row2);
   const QByteArray csv = tableToCsv(t.publish, t.publishRows());
-  EXPECT_TRUE(csv.startsWith("Topic,Retained,QoS,DataType,Dimension,Position,IPAddress,FormatHex,InputTemplate,"
-                             "Template,OnChange,OnCMD,OnTimer,Time,Mnemonic\r\n\"plant/a,b\",Y,1,"));
+  EXPECT_TRUE(
+      csv.startsWith("Topic,Retained,QoS,DataType,Dimension,Position,IPAddress,FormatHex,InputTemplate,"
+                     "Template,OnChange,OnCMD,OnTimer,Time,Mnemonic\r\n\"plant/a,b\",Y,1,"));
   EXPECT_TRUE(csv.contains(",\"{\r\n\"\"t\"\":\"\"$VALUE$\"\"\r\n}\","));
   EXPECT_TRUE(csv.endsWith("\"say \"\"hi\"\"\",N,0,Int,1,4,,N,,$VALUE$,Y,N,N,,m\r\n"));
 

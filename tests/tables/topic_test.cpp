@@ -13,11 +13,12 @@ namespace {
 using test::Cells;
 using test::setCells;
 
-const Cells kValidPub = {{"Topic", "plant/t1"}, {"Retained", "N"}, {"QoS", "0"}, {"DataType", "Int"},
-                         {"Dimension", "2"}, {"Position", "0"}, {"Template", "$VALUE$"}, {"OnTimer", "N"},
-                         {"Mnemonic", ""}};
-const Cells kValidSub = {{"Topic", "plant/cmd"}, {"Retained", "N"}, {"QoS", "1"}, {"DataType", "Int"},
-                         {"Dimension", "2"}, {"Position", "0"}, {"Template", "$VALUE$"}, {"Mnemonic", ""}};
+const Cells kValidPub = {{"Topic", "plant/t1"},   {"Retained", "N"},  {"QoS", "0"},
+                         {"DataType", "Int"},     {"Dimension", "2"}, {"Position", "0"},
+                         {"Template", "$VALUE$"}, {"OnTimer", "N"},   {"Mnemonic", ""}};
+const Cells kValidSub = {{"Topic", "plant/cmd"},  {"Retained", "N"},  {"QoS", "1"},
+                         {"DataType", "Int"},     {"Dimension", "2"}, {"Position", "0"},
+                         {"Template", "$VALUE$"}, {"Mnemonic", ""}};
 
 struct TopicCase {
   const char* name;
@@ -50,47 +51,94 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TopicCheck,
     ::testing::Values(
         TopicCase{"ValidRows", {{}}, {{}}, ""},
-        TopicCase{"PubDataTypeBlank", {{{"DataType", "  "}}}, {}, "Error row 1!! [MQTT Publish] Data Type must be selected"},
-        TopicCase{"PubFloatTwo", {{{"DataType", "Float"}, {"Dimension", "2"}}}, {},
+        TopicCase{
+            "PubDataTypeBlank", {{{"DataType", "  "}}}, {}, "Error row 1!! [MQTT Publish] Data Type must be selected"},
+        TopicCase{"PubFloatTwo",
+                  {{{"DataType", "Float"}, {"Dimension", "2"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Dimension must be equal to 4 or 8"},
-        TopicCase{"PubFloatLowerCaseIsFloat", {{{"DataType", " float"}, {"Dimension", "4"}}, {{"DataType", "float"}, {"Dimension", "1"}}}, {},
+        TopicCase{"PubFloatLowerCaseIsFloat",
+                  {{{"DataType", " float"}, {"Dimension", "4"}}, {{"DataType", "float"}, {"Dimension", "1"}}},
+                  {},
                   "Error row 2!! [MQTT Publish] Dimension must be equal to 4 or 8"},
-        TopicCase{"PubIntThree", {{{"DataType", "Int"}, {"Dimension", "3"}}}, {},
+        TopicCase{"PubIntThree",
+                  {{{"DataType", "Int"}, {"Dimension", "3"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8"},
         TopicCase{"PubIntEight", {{{"Dimension", "8"}}}, {}, ""},
         TopicCase{"PubSIntThree", {{{"DataType", "SInt"}, {"Dimension", "3"}}}, {}, ""},
-        TopicCase{"PubOtherTypeZero", {{{"DataType", "Word"}, {"Dimension", "0"}}}, {},
+        TopicCase{"PubOtherTypeZero",
+                  {{{"DataType", "Word"}, {"Dimension", "0"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Dimension must be major of 0"},
         TopicCase{"PubPositionLast", {{{"Position", "1439"}}}, {}, ""},
-        TopicCase{"PubPositionBeyond", {{{"Position", "1440"}}}, {},
+        TopicCase{"PubPositionBeyond",
+                  {{{"Position", "1440"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Position must be beetween 0 and 1439"},
-        TopicCase{"PubPositionNotANumber", {{{"Position", "a"}}}, {},
+        TopicCase{"PubPositionNotANumber",
+                  {{{"Position", "a"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Position must be beetween 0 and 1439"},
-        TopicCase{"PubTemplateOneDollar", {{{"Template", "v=$"}}}, {},
+        TopicCase{"PubTemplateOneDollar",
+                  {{{"Template", "v=$"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Template not Correct, Check the Keywords"},
         TopicCase{"PubTemplateWithoutDollarAndEmpty", {{{"Template", "plain"}}, {{"Template", ""}}}, {}, ""},
-        TopicCase{"PubTimeBounds", {{{"OnTimer", "Y"}, {"Time", "1"}}, {{"OnTimer", " y "}, {"Time", "1000000000"}}}, {}, ""},
-        TopicCase{"PubTimeZero", {{{"OnTimer", "Y"}, {"Time", "0"}}}, {},
+        TopicCase{
+            "PubTimeBounds", {{{"OnTimer", "Y"}, {"Time", "1"}}, {{"OnTimer", " y "}, {"Time", "1000000000"}}}, {}, ""},
+        TopicCase{"PubTimeZero",
+                  {{{"OnTimer", "Y"}, {"Time", "0"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Time(ms) must be between 1 and 1000000000"},
-        TopicCase{"PubTimeAbove", {{{"OnTimer", "y"}, {"Time", "1000000001"}}}, {},
+        TopicCase{"PubTimeAbove",
+                  {{{"OnTimer", "y"}, {"Time", "1000000001"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Time(ms) must be between 1 and 1000000000"},
         TopicCase{"PubTimerOffTimeIgnored", {{{"OnTimer", "N"}, {"Time", ""}}}, {}, ""},
-        TopicCase{"PubOrderDimensionBeforePosition", {{{"Dimension", "3"}, {"Position", "-1"}}}, {},
+        TopicCase{"PubOrderDimensionBeforePosition",
+                  {{{"Dimension", "3"}, {"Position", "-1"}}},
+                  {},
                   "Error row 1!! [MQTT Publish] Dimension must be equal to 1 or 2 or 4 or 8"},
-        TopicCase{"PublishBeforeSubscribe", {{}, {}, {{"Position", "2000"}}}, {{{"DataType", ""}}},
+        TopicCase{"PublishBeforeSubscribe",
+                  {{}, {}, {{"Position", "2000"}}},
+                  {{{"DataType", ""}}},
                   "Error row 3!! [MQTT Publish] Position must be beetween 0 and 1439"},
-        TopicCase{"SubDataType", {{}}, {{}, {{"DataType", ""}}}, "Error row 2!! [MQTT Subscribe] Data Type must be selected"},
-        TopicCase{"SubInt", {}, {{{"Dimension", "5"}}}, "Error row 1!! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8"},
-        TopicCase{"SubFloat", {}, {{{"DataType", "FLOAT"}, {"Dimension", "2"}}}, "Error row 1!! [MQTT Subscribe] Dimension must be equal to 4 or 8"},
-        TopicCase{"SubString", {}, {{{"DataType", "String"}, {"Dimension", ""}}}, "Error row 1!! [MQTT Subscribe] Dimension must be major of 0"},
-        TopicCase{"SubPosition", {}, {{{"Position", "1440"}}}, "Error row 1!! [MQTT Subscribe] Position must be beetween 0 and 1439"},
-        TopicCase{"SubTemplate", {}, {{{"Template", "$a$b$"}}}, "Error row 1!! [MQTT Subscribe] Template not Correct, Check the Keywords"},
+        TopicCase{
+            "SubDataType", {{}}, {{}, {{"DataType", ""}}}, "Error row 2!! [MQTT Subscribe] Data Type must be selected"},
+        TopicCase{"SubInt",
+                  {},
+                  {{{"Dimension", "5"}}},
+                  "Error row 1!! [MQTT Subscribe] Dimension must be equal to 1 or 2 or 4 or 8"},
+        TopicCase{"SubFloat",
+                  {},
+                  {{{"DataType", "FLOAT"}, {"Dimension", "2"}}},
+                  "Error row 1!! [MQTT Subscribe] Dimension must be equal to 4 or 8"},
+        TopicCase{"SubString",
+                  {},
+                  {{{"DataType", "String"}, {"Dimension", ""}}},
+                  "Error row 1!! [MQTT Subscribe] Dimension must be major of 0"},
+        TopicCase{"SubPosition",
+                  {},
+                  {{{"Position", "1440"}}},
+                  "Error row 1!! [MQTT Subscribe] Position must be beetween 0 and 1439"},
+        TopicCase{"SubTemplate",
+                  {},
+                  {{{"Template", "$a$b$"}}},
+                  "Error row 1!! [MQTT Subscribe] Template not Correct, Check the Keywords"},
         TopicCase{"HiddenColumnsNotChecked", {{{"IPAddress", "$"}}}, {{{"Port", "x"}}}, ""},
         // The converter needs a QoS: the compiler refuses a row without a whole number there.
-        TopicCase{"PubQoSEmpty", {{{"QoS", ""}}}, {}, "Error row 1!! [MQTT Publish] QoS must be a whole number: 0, 1 or 2"},
-        TopicCase{"SubQoSNotANumber", {}, {{{"QoS", "1.5"}}}, "Error row 1!! [MQTT Subscribe] QoS must be a whole number: 0, 1 or 2"},
-        TopicCase{"ControlCharacterInACell", {{{"Mnemonic", "a\x01"}}}, {},
-                  "Error row 1!! The Mnemonic cell holds a control character (code 1) that the project file cannot store; remove it"},
+        TopicCase{
+            "PubQoSEmpty", {{{"QoS", ""}}}, {}, "Error row 1!! [MQTT Publish] QoS must be a whole number: 0, 1 or 2"},
+        TopicCase{"SubQoSNotANumber",
+                  {},
+                  {{{"QoS", "1.5"}}},
+                  "Error row 1!! [MQTT Subscribe] QoS must be a whole number: 0, 1 or 2"},
+        TopicCase{"ControlCharacterInACell",
+                  {{{"Mnemonic", "a\x01"}}},
+                  {},
+                  "Error row 1!! The Mnemonic cell holds a control character (code 1) that the project file cannot "
+                  "store; remove it"},
         TopicCase{"BlankTopicEndsTheTable", {{}, {{"Topic", "   "}}, {{"DataType", ""}}}, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -104,10 +152,22 @@ TEST(TopicTemplate, OddNumberOfDollarsIsAnError) {
 
 TEST(TopicFile, WritesBothTablesAndTheOptionWithAttributesInOrder) {
   TopicTables t;
-  setCells(t.publish, 1, {{"Topic", "a/b"}, {"Retained", "Y"}, {"QoS", "1"}, {"DataType", "Int"},
-                          {"Dimension", "2"}, {"Position", "10"}, {"IPAddress", "ip"}, {"FormatHex", "N"},
-                          {"InputTemplate", "in"}, {"Template", "x=$VALUE$"}, {"OnChange", "Y"}, {"OnCMD", "N"},
-                          {"OnTimer", "Y"}, {"Time", "500"}, {"Mnemonic", "m"}});
+  setCells(t.publish, 1,
+           {{"Topic", "a/b"},
+            {"Retained", "Y"},
+            {"QoS", "1"},
+            {"DataType", "Int"},
+            {"Dimension", "2"},
+            {"Position", "10"},
+            {"IPAddress", "ip"},
+            {"FormatHex", "N"},
+            {"InputTemplate", "in"},
+            {"Template", "x=$VALUE$"},
+            {"OnChange", "Y"},
+            {"OnCMD", "N"},
+            {"OnTimer", "Y"},
+            {"Time", "500"},
+            {"Mnemonic", "m"}});
   t.publish.setCell(3, pub::Topic, QStringLiteral("after a blank topic"));
   t.allowCrLf = true;
   EXPECT_EQ(serializeTopicFile(t).toStdString(),
@@ -120,10 +180,20 @@ TEST(TopicFile, WritesBothTablesAndTheOptionWithAttributesInOrder) {
             "</MQTT_Set_Topic><!--SW_VERSION = 1.104-->");
 
   TopicTables s;
-  setCells(s.subscribe, 1, {{"Topic", "c"}, {"Retained", "N"}, {"QoS", "2"}, {"DataType", "Float"},
-                            {"Dimension", "4"}, {"Position", "0"}, {"IPAddress", "i"}, {"Port", "p"},
-                            {"EthType", "UDP"}, {"InputTemplate", "it"}, {"FormatHex", "Y"}, {"Template", "t"},
-                            {"Mnemonic", "d"}});
+  setCells(s.subscribe, 1,
+           {{"Topic", "c"},
+            {"Retained", "N"},
+            {"QoS", "2"},
+            {"DataType", "Float"},
+            {"Dimension", "4"},
+            {"Position", "0"},
+            {"IPAddress", "i"},
+            {"Port", "p"},
+            {"EthType", "UDP"},
+            {"InputTemplate", "it"},
+            {"FormatHex", "Y"},
+            {"Template", "t"},
+            {"Mnemonic", "d"}});
   EXPECT_EQ(serializeTopicFile(s).toStdString(),
             "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe>"
             "<row Topic=\"c\" Retained=\"N\" QoS=\"2\" DataType=\"Float\" Dimension=\"4\" Position=\"0\" "
@@ -139,7 +209,8 @@ TEST(TopicFile, MultiLineTemplatesAndEveryCellSurviveSaveAndReload) {
   TopicTables t;
   for (int r = 1; r <= 1024; ++r) {
     for (int c = 1; c < t.publish.columnCount(); ++c) t.publish.setCell(r, c, QStringLiteral("p%1.%2").arg(r).arg(c));
-    for (int c = 1; c < t.subscribe.columnCount(); ++c) t.subscribe.setCell(r, c, QStringLiteral("s%1.%2").arg(r).arg(c));
+    for (int c = 1; c < t.subscribe.columnCount(); ++c)
+      t.subscribe.setCell(r, c, QStringLiteral("s%1.%2").arg(r).arg(c));
   }
   const QString multi = QStringLiteral("{\r\n  \"v\": $VALUE$,\r\n\t\"u\": \"°C\"\r\n}\n");
   t.publish.setCell(1, pub::Template, multi);

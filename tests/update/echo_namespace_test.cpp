@@ -79,10 +79,11 @@ TEST(SystemEchoClient, InNamespaces) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.test);
-    const QString script = QStringLiteral(
-        "ip link set lo up && sysctl -qw %1 && "
-        "exec %2 --reuid=65534 --regid=65534 --clear-groups \"$0\" --gtest_filter=EchoInNamespace.%3")
-                               .arg(QLatin1String(c.sysctls), setpriv, QLatin1String(c.test));
+    const QString script =
+        QStringLiteral(
+            "ip link set lo up && sysctl -qw %1 && "
+            "exec %2 --reuid=65534 --regid=65534 --clear-groups \"$0\" --gtest_filter=EchoInNamespace.%3")
+            .arg(QLatin1String(c.sysctls), setpriv, QLatin1String(c.test));
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

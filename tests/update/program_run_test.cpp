@@ -19,7 +19,8 @@ QString script(const test::TempDir& dir, const char* name, const QByteArray& bod
 
 TEST(StartProgram, WaitsForTheEndAndPassesItsLines) {
   test::TempDir dir;
-  const QString p = script(dir, "job.sh", "echo 'Erasing'\nsleep 0.2\necho 'Writing' >&2\nprintf 'FAILED: no answer'\nexit 3\n");
+  const QString p =
+      script(dir, "job.sh", "echo 'Erasing'\nsleep 0.2\necho 'Writing' >&2\nprintf 'FAILED: no answer'\nexit 3\n");
   QStringList seen;
   int ticks = 0;
   ProgramWait wait;

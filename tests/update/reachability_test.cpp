@@ -16,15 +16,14 @@ namespace {
 
 using namespace kv::test;
 
-
 struct PingCase {
   const char* name;
   std::deque<Answer> script;
   Answer otherwise;
   bool reachable;
   int pingRes;
-  size_t requests;       // how many echo requests were sent
-  qint64 minMs, maxMs;   // how long the check lasted on the test's clock
+  size_t requests;      // how many echo requests were sent
+  qint64 minMs, maxMs;  // how long the check lasted on the test's clock
 };
 
 TEST(ReachabilityCheck, OutcomesOfScriptedNetworks) {
@@ -35,11 +34,9 @@ TEST(ReachabilityCheck, OutcomesOfScriptedNetworks) {
       {"answers without data", {}, kEmpty, false, PingReplyEmpty, 167, 5000, 5420},
       {"one reply then silence", {kData}, kSilence, false, PingReplyEmpty, 14, 5000, 5420},
       // Two replies with data need not follow one another.
-      {"silence between two replies", {kData, kSilence, kData}, kSilence, true, PingReplyWithData, 3,
-       400, 520},
+      {"silence between two replies", {kData, kSilence, kData}, kSilence, true, PingReplyWithData, 3, 400, 520},
       // A reply later than 400 ms is too late; the next request is answered in time.
-      {"late replies", {{Answer::Reply, 10, 450}, kData, kData}, kData, true, PingReplyWithData, 3,
-       400, 520},
+      {"late replies", {{Answer::Reply, 10, 450}, kData, kData}, kData, true, PingReplyWithData, 3, 400, 520},
       {"send error", {}, {Answer::SendError}, false, PingNoReply, 1, 0, 0},
       {"error after a reply", {kData}, {Answer::SendError}, false, PingReplyWithData, 2, 30, 50},
   };

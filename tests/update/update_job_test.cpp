@@ -23,8 +23,8 @@ Elements childrenOf(pugi::xml_node node) {
 std::string native(const QString& path) { return QDir::toNativeSeparators(path).toStdString(); }
 
 // The expected children of one Operation element.
-Elements operation(const std::string& file, const char* start, const char* bank, bool readBack,
-                   bool css, bool goToApp) {
+Elements operation(const std::string& file, const char* start, const char* bank, bool readBack, bool css,
+                   bool goToApp) {
   return {{"Ope_Protection_Enabled", ""},
           {"Ope_GoToBoot_Before", "0"},
           {"Ope_GoToApp_Before", "0"},
@@ -57,8 +57,7 @@ TEST(UpdateJobFile, EveryOptionAndReadBackElementByElement) {
     int option;
     bool readBack;
   };
-  for (const Case c : {Case{0, true}, Case{0, false}, Case{1, true}, Case{1, false}, Case{2, true},
-                       Case{2, false}}) {
+  for (const Case c : {Case{0, true}, Case{0, false}, Case{1, true}, Case{1, false}, Case{2, true}, Case{2, false}}) {
     SCOPED_TRACE(testing::Message() << "option " << c.option << " read back " << c.readBack);
     UpdateJobInput in{{"10", "0", "07", "1"}, c.option, c.readBack, ws, project};
     ASSERT_TRUE(Compile_XML_Parameter_New_Boot(in, nullptr));
@@ -85,8 +84,8 @@ TEST(UpdateJobFile, EveryOptionAndReadBackElementByElement) {
     ASSERT_EQ(protections.size(), 3u);
     for (const auto& [name, value] : protections) {
       EXPECT_EQ(name, "Protection");
-      EXPECT_TRUE(QRegularExpression(QStringLiteral("^0x[0-9A-F]{3}$"))
-                      .match(QString::fromStdString(value)).hasMatch()) << value;
+      EXPECT_TRUE(QRegularExpression(QStringLiteral("^0x[0-9A-F]{3}$")).match(QString::fromStdString(value)).hasMatch())
+          << value;
     }
 
     std::vector<Elements> expected;

@@ -54,9 +54,12 @@ TEST(CliUpdateUnreachable, ExitsThreeInANamespaceWhereNothingAnswers) {
     SCOPED_TRACE(c.name);
     QDir(project + QStringLiteral("/bin")).removeRecursively();
     openToEveryone(ws.path());
-    const QString run = c.unprivileged ? setpriv + QStringLiteral(" --reuid=65534 --regid=65534 --clear-groups ") : QString();
-    const QString script = QStringLiteral("ip link set lo up && sysctl -qw %1 && exec %2\"$0\" update \"$1\" --address 127.0.0.9 --configuration")
-                               .arg(QLatin1String(c.sysctls), run);
+    const QString run =
+        c.unprivileged ? setpriv + QStringLiteral(" --reuid=65534 --regid=65534 --clear-groups ") : QString();
+    const QString script =
+        QStringLiteral(
+            "ip link set lo up && sysctl -qw %1 && exec %2\"$0\" update \"$1\" --address 127.0.0.9 --configuration")
+            .arg(QLatin1String(c.sysctls), run);
     QProcess p;
     p.start(unshare, {QStringLiteral("-n"), QStringLiteral("sh"), QStringLiteral("-c"), script, cli, project});
     ASSERT_TRUE(p.waitForFinished(30000));

@@ -49,7 +49,10 @@ class CliUpdate : public ::testing::Test {
     EXPECT_EQ(createProject(ws, name), NewProjectResult::Created);
     test::writeFile(ws.Project_Path + QStringLiteral("/ParGen.xml"),
                     QStringLiteral("<Par_Gen><Host_Name>%1</Host_Name><J1939_BAUDRATE>%2</J1939_BAUDRATE></Par_Gen>"
-                                   "<!--SW_VERSION = 1.104-->").arg(name.toLower()).arg(baudRate).toUtf8());
+                                   "<!--SW_VERSION = 1.104-->")
+                        .arg(name.toLower())
+                        .arg(baudRate)
+                        .toUtf8());
     return ws.Project_Path;
   }
 
@@ -63,10 +66,11 @@ class CliUpdate : public ::testing::Test {
   // The simulated converter at `address`, dumping its three memory ranges into files named after it.
   QStringList simArgs(const QString& address) const {
     const QString prefix = ws_.file(address);
-    return {"--address", address, "--boot-delay", "50",
-            "--dump", QStringLiteral("0x07000:2048:%1.bank1").arg(prefix),
-            "--dump", QStringLiteral("0x80000:%1:%2.bank2").arg(0x8000).arg(prefix),
-            "--dump", QStringLiteral("0x8000:%1:%2.firmware").arg(kFirmwareSize).arg(prefix)};
+    return {"--address",    address,
+            "--boot-delay", "50",
+            "--dump",       QStringLiteral("0x07000:2048:%1.bank1").arg(prefix),
+            "--dump",       QStringLiteral("0x80000:%1:%2.bank2").arg(0x8000).arg(prefix),
+            "--dump",       QStringLiteral("0x8000:%1:%2.firmware").arg(kFirmwareSize).arg(prefix)};
   }
   QByteArray dump(const QString& address, const char* what) const {
     return test::readFile(ws_.file(address) + u'.' + QLatin1String(what));
@@ -91,7 +95,8 @@ TEST_F(CliUpdate, OneConverterIsUpdatedVerifiedRecordedAndKept) {
 
   // One result line; progress on standard error, a line per phase and no carriage return.
   EXPECT_EQ(r.out.count(u'\n'), 1);
-  EXPECT_TRUE(r.out.startsWith(QStringLiteral("127.0.0.31: done, verified: Sim52807.sim 30000 bytes read back, bank1.bin 2048 bytes read back, bank2.bin ")))
+  EXPECT_TRUE(r.out.startsWith(QStringLiteral(
+      "127.0.0.31: done, verified: Sim52807.sim 30000 bytes read back, bank1.bin 2048 bytes read back, bank2.bin ")))
       << r.out.toStdString();
   EXPECT_TRUE(r.err.contains(QStringLiteral("operation 1/3 Sim52807.sim: write 50%"))) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains(QStringLiteral("operation 3/3 bank2.bin: verify"))) << r.err.toStdString();
@@ -110,7 +115,8 @@ TEST_F(CliUpdate, OneConverterIsUpdatedVerifiedRecordedAndKept) {
   EXPECT_EQ(test::readFile(sent + QStringLiteral("Sim52807.sim")), firmware_);
   const QStringList log = QString::fromUtf8(bin(project, "update.log")).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(log.size(), 1);
-  EXPECT_TRUE(log[0].contains(QStringLiteral(" 127.0.0.31 --all --read-back exit=0 Sim52807.sim crc32="))) << log[0].toStdString();
+  EXPECT_TRUE(log[0].contains(QStringLiteral(" 127.0.0.31 --all --read-back exit=0 Sim52807.sim crc32=")))
+      << log[0].toStdString();
   EXPECT_TRUE(log[0].contains(QStringLiteral("bank1.bin crc32="))) << log[0].toStdString();
 
   // What a new update would change: nothing, the firmware of the workspace included.
@@ -128,7 +134,8 @@ TEST_F(CliUpdate, DryRunSendsNothingAndSaysWhatWouldBeSent) {
   const CliRun r = run({project, "--address", "127.0.0.32", "--configuration", "--dry-run"});
   sim.stop();
   ASSERT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_TRUE(r.out.startsWith(QStringLiteral("127.0.0.32: dry run, would send bank1.bin (2048 bytes at 0x07000, CRC-32 ")))
+  EXPECT_TRUE(
+      r.out.startsWith(QStringLiteral("127.0.0.32: dry run, would send bank1.bin (2048 bytes at 0x07000, CRC-32 ")))
       << r.out.toStdString();
   EXPECT_FALSE(r.out.contains(QStringLiteral("Sim52807.sim")));
   EXPECT_EQ(dump(QStringLiteral("127.0.0.32"), "bank1"), QByteArray(2048, char(0xFF)));
@@ -142,7 +149,8 @@ TEST_F(CliUpdate, RefusalsAndFailuresHaveTheirExitCodes) {
   const QString broken = makeProject(QStringLiteral("Broken"));
   test::writeFile(broken + QStringLiteral("/ParGen.xml"), "<Par_Gen><Host_Name>x</Host");
   test::SimProcess wrongKeys;
-  ASSERT_TRUE(wrongKeys.start(simArgs(QStringLiteral("127.0.0.33")) + QStringList{"--protections", "0x001,0x002,0x003"}));
+  ASSERT_TRUE(
+      wrongKeys.start(simArgs(QStringLiteral("127.0.0.33")) + QStringList{"--protections", "0x001,0x002,0x003"}));
   const struct {
     QStringList args;
     int exitCode;
@@ -156,7 +164,8 @@ TEST_F(CliUpdate, RefusalsAndFailuresHaveTheirExitCodes) {
       {{project, "--address", "127.0.0.33", "--bogus"}, 2, "Unknown option 'bogus'"},
       {{ws_.file("nowhere"), "--address", "127.0.0.33"}, 2, "is not a project folder"},
       {{broken, "--address", "127.0.0.33", "--configuration"}, 2, "127.0.0.33: refused: "},
-      {{project, "--address", "127.0.0.33", "--all"}, 1,
+      {{project, "--address", "127.0.0.33", "--all"},
+       1,
        "127.0.0.33: failed: Operation 1: the converter at 127.0.0.33 port 2008 refused UNLOCK"},
   };
   for (const auto& c : cases) {
@@ -189,7 +198,9 @@ TEST_F(CliUpdate, ABatchUpdatesInParallelAndSummarises) {
                                        "\"%1\" 127.0.0.42 configuration\n"
                                        "PROJECTS/FleetA 127.0.0.43 --configuration --read-back\n"
                                        "PROJECTS/FleetB 127.0.0.44\n"
-                                       "PROJECTS/FleetB 127.0.0.45 --configuration\n").arg(b).toUtf8());
+                                       "PROJECTS/FleetB 127.0.0.45 --configuration\n")
+                            .arg(b)
+                            .toUtf8());
   const CliRun r = run({"--batch", list, "--jobs", "4"});
   for (test::SimProcess* s : {&s1, &s2, &s3, &s4}) s->stop();
   EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
@@ -197,11 +208,12 @@ TEST_F(CliUpdate, ABatchUpdatesInParallelAndSummarises) {
   const QStringList rows = r.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(rows.size(), 7) << r.out.toStdString();
   EXPECT_TRUE(rows[0].startsWith(QStringLiteral("address     project  ")));
-  const char* expected[][3] = {{"127.0.0.41", "FleetA", "done, verified: Sim52807.sim"},
-                               {"127.0.0.42", "FleetB", "done, verified: bank1.bin"},
-                               {"127.0.0.43", "FleetA", "done, verified: bank1.bin 2048 bytes read back"},
-                               {"127.0.0.44", "FleetB", "failed: Operation 1: the converter at 127.0.0.44 port 2008 refused UNLOCK"},
-                               {"127.0.0.45", "FleetB", "failed: "}};
+  const char* expected[][3] = {
+      {"127.0.0.41", "FleetA", "done, verified: Sim52807.sim"},
+      {"127.0.0.42", "FleetB", "done, verified: bank1.bin"},
+      {"127.0.0.43", "FleetA", "done, verified: bank1.bin 2048 bytes read back"},
+      {"127.0.0.44", "FleetB", "failed: Operation 1: the converter at 127.0.0.44 port 2008 refused UNLOCK"},
+      {"127.0.0.45", "FleetB", "failed: "}};
   for (int i = 0; i < 5; ++i) {
     const QStringList cols = rows[i + 1].split(u' ', Qt::SkipEmptyParts);
     EXPECT_EQ(cols.value(0), QLatin1String(expected[i][0]));
@@ -255,7 +267,9 @@ TEST_F(CliUpdate, ABatchFileThatCannotBeRunIsRefusedWhole) {
 // kolvane-cli running on its own, to be interrupted the way a terminal does it.
 class RunningCli {
  public:
-  RunningCli(const QString& program, const QStringList& args) { p_.start(program, QStringList{QStringLiteral("update")} + args); }
+  RunningCli(const QString& program, const QStringList& args) {
+    p_.start(program, QStringList{QStringLiteral("update")} + args);
+  }
   ~RunningCli() {
     if (p_.state() != QProcess::NotRunning) {
       p_.kill();
@@ -278,7 +292,8 @@ class RunningCli {
   CliRun finish(int ms = 30000) {
     EXPECT_TRUE(p_.waitForFinished(ms));
     err_ += QString::fromUtf8(p_.readAllStandardError());
-    return {p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1, QString::fromUtf8(p_.readAllStandardOutput()), err_};
+    return {p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1, QString::fromUtf8(p_.readAllStandardOutput()),
+            err_};
   }
   const QString& err() const { return err_; }
 
@@ -300,10 +315,12 @@ TEST_F(CliUpdate, CtrlCStopsTheUpdaterAndSaysHowTheConverterIsLeft) {
   const CliRun r = cli.finish();
   sim.stop();
   EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains(QStringLiteral("Ctrl-C: every update stops after the command in progress"))) << r.err.toStdString();
-  EXPECT_EQ(r.out, QStringLiteral("127.0.0.35: stopped (Ctrl-C), the converter is in-boot-loader: The update was stopped. "
-                                  "The converter is left in its boot loader and its memory may be partly written, so it "
-                                  "does not run its application: run the update again to the end.\n"));
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Ctrl-C: every update stops after the command in progress")))
+      << r.err.toStdString();
+  EXPECT_EQ(r.out,
+            QStringLiteral("127.0.0.35: stopped (Ctrl-C), the converter is in-boot-loader: The update was stopped. "
+                           "The converter is left in its boot loader and its memory may be partly written, so it "
+                           "does not run its application: run the update again to the end.\n"));
   const QString log = QString::fromUtf8(bin(project, "update.log"));
   EXPECT_TRUE(log.contains(QStringLiteral(" 127.0.0.35 --all exit=130 "))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("stopped (Ctrl-C), the converter is in-boot-loader"))) << log.toStdString();
@@ -318,18 +335,22 @@ TEST_F(CliUpdate, CtrlCStopsEveryUpdateOfABatchAndBeginsNoMore) {
   ASSERT_TRUE(s1.start(simArgs(QStringLiteral("127.0.0.36")) + slow));
   ASSERT_TRUE(s2.start(simArgs(QStringLiteral("127.0.0.37")) + slow));
   const QString list = ws_.file(QStringLiteral("fleet.txt"));
-  test::writeFile(list, "PROJECTS/Fleet 127.0.0.36\nPROJECTS/Fleet 127.0.0.37 --configuration\nPROJECTS/Fleet 127.0.0.38\n");
+  test::writeFile(list,
+                  "PROJECTS/Fleet 127.0.0.36\nPROJECTS/Fleet 127.0.0.37 --configuration\nPROJECTS/Fleet 127.0.0.38\n");
   RunningCli cli(cli_, {"--batch", list, "--jobs", "2"});
-  ASSERT_TRUE(cli.waitForErr({"[127.0.0.36] operation 1/3 Sim52807.sim: write", "[127.0.0.37] operation 1/2 bank1.bin: write"}))
+  ASSERT_TRUE(
+      cli.waitForErr({"[127.0.0.36] operation 1/3 Sim52807.sim: write", "[127.0.0.37] operation 1/2 bank1.bin: write"}))
       << cli.err().toStdString();
   cli.interrupt();
   const CliRun r = cli.finish();
   EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
   const QStringList rows = r.out.split(u'\n', Qt::SkipEmptyParts);
   ASSERT_EQ(rows.size(), 5) << r.out.toStdString();
-  EXPECT_TRUE(rows[1].contains(QStringLiteral("stopped (Ctrl-C), the converter is in-boot-loader"))) << rows[1].toStdString();
+  EXPECT_TRUE(rows[1].contains(QStringLiteral("stopped (Ctrl-C), the converter is in-boot-loader")))
+      << rows[1].toStdString();
   EXPECT_TRUE(rows[2].contains(QStringLiteral("stopped (Ctrl-C), the converter is "))) << rows[2].toStdString();
-  EXPECT_TRUE(rows[3].contains(QStringLiteral("not begun (Ctrl-C), the converter is unchanged"))) << rows[3].toStdString();
+  EXPECT_TRUE(rows[3].contains(QStringLiteral("not begun (Ctrl-C), the converter is unchanged")))
+      << rows[3].toStdString();
   EXPECT_EQ(rows[4], QStringLiteral("0 of 3 succeeded"));
   const QString log = QString::fromUtf8(bin(ws_.file(QStringLiteral("PROJECTS/Fleet")), "update.log"));
   EXPECT_EQ(log.count(QStringLiteral("exit=130")), 2) << log.toStdString();
@@ -342,11 +363,14 @@ TEST_F(CliUpdate, AnUpdateEndsProperlyWhenNobodyReadsItsLinesAnyMore) {
   test::SimProcess sim;
   ASSERT_TRUE(sim.start(simArgs(QStringLiteral("127.0.0.34")) + QStringList{"--delay-share", "1", "--delay-ms", "5"}));
   QProcess p;  // the shell waits for both sides of its pipe
-  p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" update \"$1\" --address 127.0.0.34 --configuration 2>&1 | head -n 2"),
-                                 cli_, project});
+  p.start(
+      QStringLiteral("sh"),
+      {QStringLiteral("-c"),
+       QStringLiteral("\"$0\" update \"$1\" --address 127.0.0.34 --configuration 2>&1 | head -n 2"), cli_, project});
   ASSERT_TRUE(p.waitForFinished(60000));
   sim.stop();
-  EXPECT_TRUE(QString::fromUtf8(bin(project, "update.log")).contains(QStringLiteral(" 127.0.0.34 --configuration exit=0 ")));
+  EXPECT_TRUE(
+      QString::fromUtf8(bin(project, "update.log")).contains(QStringLiteral(" 127.0.0.34 --configuration exit=0 ")));
   EXPECT_EQ(test::readFile(project + QStringLiteral("/bin/sent/127.0.0.34/bank2.bin")), bin(project, "bank2.bin"));
 }
 
@@ -368,8 +392,10 @@ TEST_F(CliUpdate, ASecondCtrlCEndsTheUpdaterAtOnce) {
   const CliRun r = cli.finish();
   EXPECT_LT(t.elapsed(), 3000);
   EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
-  EXPECT_TRUE(r.err.contains(QStringLiteral("Ctrl-C again: the device updaters are ended at once"))) << r.err.toStdString();
-  EXPECT_TRUE(r.out.startsWith(QStringLiteral("127.0.0.39: stopped at once (Ctrl-C twice), the converter is in an unknown state")))
+  EXPECT_TRUE(r.err.contains(QStringLiteral("Ctrl-C again: the device updaters are ended at once")))
+      << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith(
+      QStringLiteral("127.0.0.39: stopped at once (Ctrl-C twice), the converter is in an unknown state")))
       << r.out.toStdString();
   EXPECT_TRUE(QString::fromUtf8(bin(project, "update.log")).contains(QStringLiteral("exit=130")));
 }

@@ -65,9 +65,10 @@ class EndToEnd : public ::testing::Test {
   QString dumpFile(const char* name) const { return ws_.file(QLatin1String(name)); }
   // Each test has a loopback address of its own, so the tests may run side by side.
   QStringList simArgs(const char* address = "127.0.0.1") const {
-    return {"--address", address, "--dump", QStringLiteral("0x07000:2048:%1").arg(dumpFile("bank1.out")),
-            "--dump", QStringLiteral("0x80000:%1:%2").arg(bank2_.size()).arg(dumpFile("bank2.out")),
-            "--dump", QStringLiteral("0x8000:%1:%2").arg(kFirmwareSize).arg(dumpFile("firmware.out"))};
+    return {"--address", address,
+            "--dump",    QStringLiteral("0x07000:2048:%1").arg(dumpFile("bank1.out")),
+            "--dump",    QStringLiteral("0x80000:%1:%2").arg(bank2_.size()).arg(dumpFile("bank2.out")),
+            "--dump",    QStringLiteral("0x8000:%1:%2").arg(kFirmwareSize).arg(dumpFile("firmware.out"))};
   }
 
   // Runs the update window's command for `address` with `option` and read-back on (or off).
@@ -84,7 +85,8 @@ class EndToEnd : public ::testing::Test {
     const qint64 ms = t.elapsed();
     lastRun_ = w.lastRun;
     // The question before the transfer (answered yes) has tests of its own; these look at the outcome.
-    box_.messages.shown.removeIf([](const ScriptedMessages::Shown& m) { return m.kind == ScriptedMessages::Kind::Question; });
+    box_.messages.shown.removeIf(
+        [](const ScriptedMessages::Shown& m) { return m.kind == ScriptedMessages::Kind::Question; });
     return ms;
   }
 
@@ -171,9 +173,13 @@ TEST_F(EndToEnd, WithoutReadBackEveryImageIsStillVerified) {
     QStringList simArgs;
     const char* says;  // empty: the update completes
   } cases[] = {
-      {"dropped write", "127.0.0.5", {"--ignore-write", "0x80400"},
+      {"dropped write",
+       "127.0.0.5",
+       {"--ignore-write", "0x80400"},
        "Operation 3: verify: the converter's memory at 0x80000..0x"},
-      {"late erase executed again", "127.0.0.6", {"--execute-repeats", "--replay-erase-after", "3"},
+      {"late erase executed again",
+       "127.0.0.6",
+       {"--execute-repeats", "--replay-erase-after", "3"},
        "Operation 1: verify: the converter's memory at 0x08000..0x"},
       {"late erase answered from the cache", "127.0.0.7", {"--replay-erase-after", "3"}, ""},
   };
@@ -187,7 +193,8 @@ TEST_F(EndToEnd, WithoutReadBackEveryImageIsStillVerified) {
     ASSERT_EQ(box_.messages.shown.size(), 1);
     if (*c.says) {
       EXPECT_EQ(box_.messages.shown[0].kind, ScriptedMessages::Kind::Error);
-      EXPECT_TRUE(box_.messages.shown[0].text.contains(QString::fromUtf8(c.says))) << box_.messages.shown[0].text.toStdString();
+      EXPECT_TRUE(box_.messages.shown[0].text.contains(QString::fromUtf8(c.says)))
+          << box_.messages.shown[0].text.toStdString();
       EXPECT_NE(lastRun_.exitCode, 0);
     } else {
       EXPECT_EQ(box_.messages.texts(), QStringList{completeMessage(FirmwareAndConfiguration, false)})
@@ -272,8 +279,9 @@ TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
   sim.stop();
   EXPECT_EQ(opened, 1);
   // The first update of this address from the project asks once before the transfer.
-  ASSERT_EQ(box_.messages.texts(), (QStringList{T(5090).arg(QStringLiteral("127.0.0.4")) + QStringLiteral("\n\n") + T(5093),
-                                                completeMessage(FirmwareAndConfiguration)}))
+  ASSERT_EQ(box_.messages.texts(),
+            (QStringList{T(5090).arg(QStringLiteral("127.0.0.4")) + QStringLiteral("\n\n") + T(5093),
+                         completeMessage(FirmwareAndConfiguration)}))
       << main.windows().boot->lastRun.output.toStdString();
   EXPECT_EQ(workspace_.Last_IP_Address, QStringLiteral("127.0.0.4"));
   EXPECT_EQ(test::readFile(dumpFile("firmware.out")), firmware_);

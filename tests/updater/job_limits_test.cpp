@@ -19,7 +19,8 @@ QByteArray operation(const QString& image, const char* start, const char* bank) 
              "<Ope_Port_Sec>2007</Ope_Port_Sec><Ope_Erase_Memory>1</Ope_Erase_Memory>"
              "<Ope_FileName>%1</Ope_FileName><Ope_Start_Address>%2</Ope_Start_Address>"
              "<Ope_Memory_Type>0</Ope_Memory_Type><Ope_Bank_Type>%3</Ope_Bank_Type><Ope_Read_Back>0</Ope_Read_Back>"
-             "<Ope_Write_CSS>0</Ope_Write_CSS><Ope_Address_CSS>0x7900</Ope_Address_CSS><Ope_Command_CSS>0</Ope_Command_CSS>"
+             "<Ope_Write_CSS>0</Ope_Write_CSS><Ope_Address_CSS>0x7900</Ope_Address_CSS><Ope_Command_CSS>0</"
+             "Ope_Command_CSS>"
              "<Ope_Write_Internal_Data>0</Ope_Write_Internal_Data><Ope_WID_Command>0</Ope_WID_Command>"
              "<Ope_WID_Data>2,0</Ope_WID_Data><Ope_WID_Address>0x7A00</Ope_WID_Address>"
              "<Ope_GoToApp_After>0</Ope_GoToApp_After></Operation>")
@@ -53,7 +54,8 @@ TEST(UpdaterJobLimits, RefusedBeforeAnyImageIsRead) {
   const Case cases[] = {
       {"as many operations as allowed", job(one.repeated(updater::kMaxOperations)), ""},
       // The image of the first operation does not exist: the count is refused before it is looked at.
-      {"one operation too many", job(operation(dir.file("none.bin"), "0x80000", "2") + one.repeated(updater::kMaxOperations)),
+      {"one operation too many",
+       job(operation(dir.file("none.bin"), "0x80000", "2") + one.repeated(updater::kMaxOperations)),
        "Operations holds more than 16 Operation elements"},
       {"an image larger than the memory", job(operation(dir.file("huge.bin"), "0x80000", "2")),
        "huge.bin, which is larger than the converter's memory"},

@@ -87,12 +87,18 @@ TEST_F(Updater, RefusesAFaultyJobBeforeSendingAnything) {
        "Operation 2: Ope_Port_Sec is not a number"},
       {"two protection values", [](pugi::xml_node r) { r.child("Protections").remove_child("Protection"); },
        "must hold three Protection elements, not 2"},
-      {"no operation", [](pugi::xml_node r) { r.remove_child("Operations"); r.append_child("Operations"); },
+      {"no operation",
+       [](pugi::xml_node r) {
+         r.remove_child("Operations");
+         r.append_child("Operations");
+       },
        "Operations holds no Operation"},
       {"other version", [](pugi::xml_node r) { setText(r.child("Version"), "999"); }, "Version is \"999\""},
-      {"image outside its bank", [](pugi::xml_node r) { setText(operation(r, 1).child("Ope_Start_Address"), "0x7F000"); },
+      {"image outside its bank",
+       [](pugi::xml_node r) { setText(operation(r, 1).child("Ope_Start_Address"), "0x7F000"); },
        "do not fit in bank 1"},
-      {"bank 1 image at a bank 2 address", [](pugi::xml_node r) { setText(operation(r, 2).child("Ope_Bank_Type"), "1"); },
+      {"bank 1 image at a bank 2 address",
+       [](pugi::xml_node r) { setText(operation(r, 2).child("Ope_Bank_Type"), "1"); },
        "Operation 2: Ope_FileName names"},
       {"flag not 0 or 1", [](pugi::xml_node r) { setText(operation(r, 1).child("Ope_Read_Back"), "yes"); },
        "Operation 1: Ope_Read_Back is not a number"},
@@ -133,8 +139,9 @@ TEST_F(Updater, RefusesAFaultyJobBeforeSendingAnything) {
       });
       const Run r = run();
       EXPECT_EQ(r.exitCode, 2);
-      EXPECT_TRUE(r.output.contains(QStringLiteral("Operation 2: Ope_FileName names %1, which cannot be read: it is not a file")
-                                        .arg(QDir::toNativeSeparators(notAFile))))
+      EXPECT_TRUE(
+          r.output.contains(QStringLiteral("Operation 2: Ope_FileName names %1, which cannot be read: it is not a file")
+                                .arg(QDir::toNativeSeparators(notAFile))))
           << r.output.toStdString();
     }
   }
@@ -157,9 +164,13 @@ TEST_F(Updater, ConverterFaultsEndTheRunWithTheReason) {
     const char* says;
   } cases[] = {
       {"nothing at the address", "127.77.1.1", {}, "did not answer on its boot port 2008"},
-      {"wrong protection values", "127.77.1.2", {"--protections", "0x111,0x222,0x333"},
+      {"wrong protection values",
+       "127.77.1.2",
+       {"--protections", "0x111,0x222,0x333"},
        "Operation 1: the converter at 127.77.1.2 port 2008 refused UNLOCK at 0x07800: the protection values are wrong"},
-      {"wrong data read back", "127.77.1.3", {"--corrupt-reads"},
+      {"wrong data read back",
+       "127.77.1.3",
+       {"--corrupt-reads"},
        "Operation 1: read back: the converter's memory differs from Sim52807.sim at 0x08000"},
       {"stops half-way", "127.77.1.4", {"--stop-after", "20"}, "did not answer WRITE at 0x0"},
   };
@@ -193,12 +204,12 @@ TEST_F(Updater, CompletesWithAThirdOfThePacketsLost) {
   for (int i = 0; i < kRuns; ++i) {
     auto lane = std::make_unique<Lane>();
     const QString address = QStringLiteral("127.77.3.%1").arg(i + 1);
-    ASSERT_TRUE(lane->sim.start({"--address", address, "--drop", "0.3", "--seed", QString::number(100 + i),
-                                 "--dump", "0x8000:40000:" + lane->folder.file(QStringLiteral("firmware.out")),
-                                 "--dump", "0x80000:33000:" + lane->folder.file(QStringLiteral("bank2.out"))}));
+    ASSERT_TRUE(lane->sim.start({"--address", address, "--drop", "0.3", "--seed", QString::number(100 + i), "--dump",
+                                 "0x8000:40000:" + lane->folder.file(QStringLiteral("firmware.out")), "--dump",
+                                 "0x80000:33000:" + lane->folder.file(QStringLiteral("bank2.out"))}));
     test::installUpdater(lane->folder.path());
-    const QByteArray xml = updateJobXml({address.split(QLatin1Char('.')), FirmwareAndConfiguration, false,
-                                         ws_.path(), project_});
+    const QByteArray xml =
+        updateJobXml({address.split(QLatin1Char('.')), FirmwareAndConfiguration, false, ws_.path(), project_});
     test::writeFile(lane->folder.file(QStringLiteral("Ethernet_Update.xml")), xml);
     lane->updater.setProcessChannelMode(QProcess::MergedChannels);
     lane->updater.start(lane->folder.file(QStringLiteral("Ethernet_Update")), {});
@@ -213,7 +224,8 @@ TEST_F(Updater, CompletesWithAThirdOfThePacketsLost) {
     EXPECT_EQ(l.updater.exitCode(), 0) << output.toStdString();
     l.sim.stop();
     EXPECT_EQ(test::readFile(l.folder.file(QStringLiteral("firmware.out"))), firmware);
-    EXPECT_EQ(test::readFile(l.folder.file(QStringLiteral("bank2.out"))), test::readFile(project_ + QStringLiteral("/bin/bank2.bin")));
+    EXPECT_EQ(test::readFile(l.folder.file(QStringLiteral("bank2.out"))),
+              test::readFile(project_ + QStringLiteral("/bin/bank2.bin")));
   }
 }
 
@@ -227,7 +239,8 @@ TEST_F(Updater, ShowsTheConvertersTextAsOnePlainLine) {
   const Run r = run();
   ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
   const QStringList lines = r.output.trimmed().split(QLatin1Char('\n'));
-  const auto boot = std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("Boot loader: ")); });
+  const auto boot = std::find_if(lines.begin(), lines.end(),
+                                 [](const QString& l) { return l.startsWith(QStringLiteral("Boot loader: ")); });
   ASSERT_NE(boot, lines.end());
   const QString shown = boot->mid(13);
   EXPECT_LE(shown.size(), 64);

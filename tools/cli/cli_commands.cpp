@@ -22,9 +22,7 @@ std::vector<Command>& commands() {
   return list;
 }
 
-void printError(const QString& text) {
-  std::fprintf(stderr, "error: %s\n", text.toLocal8Bit().constData());
-}
+void printError(const QString& text) { std::fprintf(stderr, "error: %s\n", text.toLocal8Bit().constData()); }
 
 int runInFullCli(const char* command, const QStringList& args) {
 #ifdef Q_OS_WIN
@@ -33,7 +31,8 @@ int runInFullCli(const char* command, const QStringList& args) {
   const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kolvane-cli-full"));
 #endif
   if (!QFileInfo(program).isExecutable()) {
-    printError(QStringLiteral("%1 needs %2, which is missing").arg(QLatin1String(command), QDir::toNativeSeparators(program)));
+    printError(
+        QStringLiteral("%1 needs %2, which is missing").arg(QLatin1String(command), QDir::toNativeSeparators(program)));
     return 2;
   }
   std::fflush(stdout);
@@ -44,7 +43,8 @@ int runInFullCli(const char* command, const QStringList& args) {
   full.setInputChannelMode(QProcess::ForwardedInputChannel);
   full.start(program, QStringList{QLatin1String(command)} + args);
   if (!full.waitForStarted(-1) || !full.waitForFinished(-1)) {
-    printError(QStringLiteral("%1 could not be started: %2").arg(QDir::toNativeSeparators(program), full.errorString()));
+    printError(
+        QStringLiteral("%1 could not be started: %2").arg(QDir::toNativeSeparators(program), full.errorString()));
     return 2;
   }
   return full.exitStatus() == QProcess::NormalExit ? full.exitCode() : 1;

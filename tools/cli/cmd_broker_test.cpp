@@ -117,7 +117,6 @@ int runBrokerTestCommand(const QStringList& args) {
     printError(QStringLiteral("%1 is not a folder").arg(project));
     return 2;
   }
-  if (textTable().size() == 0) Build_Text_Table();
   Workspace ws;
   ws.Project_Path = project;
   ws.Set_Files();

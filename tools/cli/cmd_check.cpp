@@ -17,7 +17,8 @@ namespace {
 
 void print(const char* prefix, const ProjectIssue& issue) {
   const QString file = QString::fromLatin1(projectFileFormat(issue.file).fileName);
-  const QString line = QString::fromLatin1(prefix) + (issue.where.isEmpty() ? file : file + QStringLiteral(", ") + issue.where) +
+  const QString line = QString::fromLatin1(prefix) +
+                       (issue.where.isEmpty() ? file : file + QStringLiteral(", ") + issue.where) +
                        QStringLiteral(": ") + issue.message + u'\n';
   const QByteArray bytes = line.toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -53,9 +54,9 @@ int runCheck(const QStringList& args) {
 }  // namespace
 
 static Register check{"check", runCheck,
-                       "check PROJECT_DIR [--strict]\n"
-                       "  Runs every check of the parameter and table windows and every refusal of the compiler on the\n"
-                       "  project and lists all failures, then the warnings. Exit 0 when nothing fails, 1 when\n"
-                       "  something fails (with --strict: also a warning), 2 for a wrong call.\n"};
+                      "check PROJECT_DIR [--strict]\n"
+                      "  Runs every check of the parameter and table windows and every refusal of the compiler on the\n"
+                      "  project and lists all failures, then the warnings. Exit 0 when nothing fails, 1 when\n"
+                      "  something fails (with --strict: also a warning), 2 for a wrong call.\n"};
 
 }  // namespace kv::cli

@@ -25,9 +25,10 @@ static int runCompile(const QStringList& args) {
   return 0;
 }
 
-static Register compile{"compile", runCompile,
-                         "compile PROJECT_DIR\n"
-                         "  Compiles the project into PROJECT_DIR/bin/bank1.bin and bank2.bin, as the window's update does.\n"
-                         "  Exit 0 when written, 1 when the project cannot be compiled, 2 for a wrong call.\n"};
+static Register compile{
+    "compile", runCompile,
+    "compile PROJECT_DIR\n"
+    "  Compiles the project into PROJECT_DIR/bin/bank1.bin and bank2.bin, as the window's update does.\n"
+    "  Exit 0 when written, 1 when the project cannot be compiled, 2 for a wrong call.\n"};
 
 }  // namespace kv::cli

@@ -18,7 +18,8 @@ namespace kv::cli {
 static bool readBank(const QString& path, qint64 capacity, QByteArray* out) {
   WholeFile f = readWholeFile(path, capacity);
   if (f.failure == WholeFile::Failure::TooLarge) {
-    printError(QStringLiteral("%1 is larger than the converter's room for this image (%2 bytes)").arg(path).arg(capacity));
+    printError(
+        QStringLiteral("%1 is larger than the converter's room for this image (%2 bytes)").arg(path).arg(capacity));
     return false;
   }
   if (!f) {
@@ -49,16 +50,17 @@ static int runInspect(const QStringList& args) {
   if (!readBank(files[0], kParamImageCapacity, &bank1)) return 1;
   if (files.size() == 2 && !readBank(files[1], kDataImageCapacity, &bank2)) return 1;
   const BankReport report = inspectBanks(bank1, files.size() == 2 ? &bank2 : nullptr, options);
-  const QByteArray out = json ? QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented) : report.toText().toUtf8();
+  const QByteArray out =
+      json ? QJsonDocument(report.toJson()).toJson(QJsonDocument::Indented) : report.toText().toUtf8();
   std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
   std::fflush(stdout);
   return report.problems.isEmpty() ? 0 : 1;
 }
 
 static Register inspect{"inspect", runInspect,
-                         "inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
-                         "  Decodes the memory images for a person and checks sizes, checksum and pointers; passwords,\n"
-                         "  PINs and the client key are masked unless --show-secrets. Exit 0 when every check passes,\n"
-                         "  1 when a problem is found, 2 for a wrong call.\n"};
+                        "inspect BANK1 [BANK2] [--json] [--show-secrets]\n"
+                        "  Decodes the memory images for a person and checks sizes, checksum and pointers; passwords,\n"
+                        "  PINs and the client key are masked unless --show-secrets. Exit 0 when every check passes,\n"
+                        "  1 when a problem is found, 2 for a wrong call.\n"};
 
 }  // namespace kv::cli

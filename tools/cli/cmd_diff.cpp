@@ -79,12 +79,13 @@ int runDiff(const QStringList& args) {
 
 }  // namespace
 
-static Register diff{"diff", runDiff,
-                     "diff FROM TO\n"
-                     "  What changes from FROM to TO, field by field as inspect names them (parameters, frame and topic\n"
-                     "  rows, firmware byte ranges); secrets are masked. Each side is a project folder (compiled in\n"
-                     "  memory, with the workspace's firmware MASTER/Sim52807.sim when there is one, as update --all\n"
-                     "  sends it), a folder of images such as PROJECT/bin/sent/ADDRESS, or a bank1 file with bank2.bin\n"
-                     "  beside it. Exit 0 when nothing differs, 1 when something does, 2 when a side cannot be read.\n"};
+static Register diff{
+    "diff", runDiff,
+    "diff FROM TO\n"
+    "  What changes from FROM to TO, field by field as inspect names them (parameters, frame and topic\n"
+    "  rows, firmware byte ranges); secrets are masked. Each side is a project folder (compiled in\n"
+    "  memory, with the workspace's firmware MASTER/Sim52807.sim when there is one, as update --all\n"
+    "  sends it), a folder of images such as PROJECT/bin/sent/ADDRESS, or a bank1 file with bank2.bin\n"
+    "  beside it. Exit 0 when nothing differs, 1 when something does, 2 when a side cannot be read.\n"};
 
 }  // namespace kv::cli

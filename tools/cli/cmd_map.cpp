@@ -60,18 +60,17 @@ int runMap(const QStringList& args) {
     return 1;
   }
 #endif
-  if (json)
-    write(dataMapJson(*map));
-  else if (svg.isEmpty())
-    write(dataMapText(*map).toUtf8());
+  if (json) write(dataMapJson(*map));
+  else if (svg.isEmpty()) write(dataMapText(*map).toUtf8());
   return 0;
 }
 
 }  // namespace
 
-static Register mapCommand{"map", runMap,
-                           "map PROJECT_DIR [--svg FILE] [--json]\n"
-                           "  How the bytes flow through the input and output arrays: as text, as JSON, or drawn into an SVG\n"
-                           "  picture.\n"};
+static Register mapCommand{
+    "map", runMap,
+    "map PROJECT_DIR [--svg FILE] [--json]\n"
+    "  How the bytes flow through the input and output arrays: as text, as JSON, or drawn into an SVG\n"
+    "  picture.\n"};
 
 }  // namespace kv::cli

@@ -110,7 +110,8 @@ int run(QStringList args, bool exporting) {
   }
 
   QFile in;
-  const bool opened = csvPath == u"-" ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(csvPath), in.open(QIODevice::ReadOnly));
+  const bool opened =
+      csvPath == u"-" ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(csvPath), in.open(QIODevice::ReadOnly));
   if (!opened) {
     printError(QStringLiteral("%1 cannot be read: %2").arg(csvPath, in.errorString()));
     return 1;
@@ -149,9 +150,10 @@ int run(QStringList args, bool exporting) {
 
 }  // namespace
 
-static Register exportCommand{"export", [](const QStringList& a) { return run(a, true); },
-                              "export PROJECT_DIR TABLE FILE\n"
-                              "  write a table (publish, subscribe, receive or send) as CSV (FILE - is standard output)"};
+static Register exportCommand{
+    "export", [](const QStringList& a) { return run(a, true); },
+    "export PROJECT_DIR TABLE FILE\n"
+    "  write a table (publish, subscribe, receive or send) as CSV (FILE - is standard output)"};
 static Register importCommand{"import", [](const QStringList& a) { return run(a, false); },
                               "import PROJECT_DIR TABLE FILE [--force]\n"
                               "  replace a table by a CSV file after the window's and the compiler's checks\n"

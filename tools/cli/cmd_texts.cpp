@@ -28,8 +28,9 @@ static int runTexts(const QStringList& args) {
   return 0;
 }
 
-static Register texts{"texts", runTexts,
-                       "texts [FILE]\n"
-                       "  Writes the built-in English texts as a complete language file, to FILE or to standard output.\n"};
+static Register texts{
+    "texts", runTexts,
+    "texts [FILE]\n"
+    "  Writes the built-in English texts as a complete language file, to FILE or to standard output.\n"};
 
 }  // namespace kv::cli

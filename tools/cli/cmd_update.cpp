@@ -82,7 +82,8 @@ extern "C" void onInterrupt(int) {
 #endif
   const int n = interrupts.fetch_add(1) + 1;
   if (n == 1) {
-    static const char text[] = "\nCtrl-C: every update stops after the command in progress; Ctrl-C again stops at once\n";
+    static const char text[] =
+        "\nCtrl-C: every update stops after the command in progress; Ctrl-C again stops at once\n";
     writeFromHandler(text, sizeof text - 1);
   } else if (n == 2) {
     static const char text[] = "\nCtrl-C again: the device updaters are ended at once\n";
@@ -155,7 +156,8 @@ class ProgressPrinter {
       const QString op = f[1], ops = f[2], phase = f[3], file = f.mid(5).join(u' ');
       const int percent = f[4].toInt();
       const QString key = op + u'/' + phase;
-      const QString text = QStringLiteral("operation %1/%2 %3: %4").arg(op, ops, file.isEmpty() ? QStringLiteral("-") : file, phase);
+      const QString text =
+          QStringLiteral("operation %1/%2 %3: %4").arg(op, ops, file.isEmpty() ? QStringLiteral("-") : file, phase);
       if (terminal_) {
         if (key != key_) finish();
         key_ = key;
@@ -222,26 +224,38 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   const auto fail = [](int code, const QString& text) { return Outcome{code, text}; };
 
   const auto address = parseAddress(r.address);
-  if (!address) return fail(kExitUsage, QStringLiteral("refused: %1 is not an address (four numbers from 0 to 255 separated by dots)").arg(r.address));
+  if (!address)
+    return fail(
+        kExitUsage,
+        QStringLiteral("refused: %1 is not an address (four numbers from 0 to 255 separated by dots)").arg(r.address));
   const QString shown = formatAddress(*address);
   switch (addressRefusal(*address)) {
-    case AddressRefusal::ThisNetwork: return fail(kExitUsage, QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(shown));
-    case AddressRefusal::Multicast: return fail(kExitUsage, QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(shown));
-    case AddressRefusal::Reserved: return fail(kExitUsage, QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(shown));
+    case AddressRefusal::ThisNetwork:
+      return fail(kExitUsage,
+                  QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(shown));
+    case AddressRefusal::Multicast:
+      return fail(kExitUsage,
+                  QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(shown));
+    case AddressRefusal::Reserved:
+      return fail(kExitUsage,
+                  QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(shown));
     case AddressRefusal::None: break;
   }
   const QString project = QDir::cleanPath(QFileInfo(r.project).absoluteFilePath());
-  if (!QFileInfo(project).isDir()) return fail(kExitUsage, QStringLiteral("refused: %1 is not a project folder").arg(r.project));
+  if (!QFileInfo(project).isDir())
+    return fail(kExitUsage, QStringLiteral("refused: %1 is not a project folder").arg(r.project));
 
   // The images are compiled (or taken from bin/) and copied into a folder of this run, together
   // with its job file: parallel runs never share a file the updater reads.
   const QString workspace = QCoreApplication::applicationDirPath();
   if (r.option != FirmwareOnly && r.compile) {
     QString error;
-    if (!compileAndWriteBankFiles(project, &error)) return fail(kExitUsage, QStringLiteral("refused: ") + error.simplified());
+    if (!compileAndWriteBankFiles(project, &error))
+      return fail(kExitUsage, QStringLiteral("refused: ") + error.simplified());
   }
   QTemporaryDir run(QDir::tempPath() + QStringLiteral("/kolvane-update-XXXXXX"));
-  if (!run.isValid()) return fail(kExitFailed, QStringLiteral("failed: cannot create a folder for the job: %1").arg(run.errorString()));
+  if (!run.isValid())
+    return fail(kExitFailed, QStringLiteral("failed: cannot create a folder for the job: %1").arg(run.errorString()));
   QDir(run.path()).mkpath(QStringLiteral("bin"));
   QDir(run.path()).mkpath(QStringLiteral("MASTER"));
   UpdateJobInput in;
@@ -257,15 +271,18 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
     const QString source = image.firmware ? firmwareFilePath(workspace) : project + QStringLiteral("/bin/") + name;
     WholeFile f = readWholeFile(source);
     if (!f)
-      return fail(kExitUsage, QStringLiteral("refused: cannot read %1: %2%3")
-                                  .arg(QDir::toNativeSeparators(source), f.reason,
-                                       image.firmware ? QStringLiteral(" (send the configuration alone with --configuration)") : QString()));
+      return fail(kExitUsage,
+                  QStringLiteral("refused: cannot read %1: %2%3")
+                      .arg(QDir::toNativeSeparators(source), f.reason,
+                           image.firmware ? QStringLiteral(" (send the configuration alone with --configuration)")
+                                          : QString()));
     bytes << std::move(f.bytes);
     QString error;
     if (!writeRunFile(image.file, bytes.last(), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
   }
   const QString jobPath = run.filePath(QStringLiteral("Ethernet_Update.xml"));
-  if (QString error; !writeRunFile(jobPath, updateJobXml(in), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
+  if (QString error; !writeRunFile(jobPath, updateJobXml(in), &error))
+    return fail(kExitFailed, QStringLiteral("failed: ") + error);
 
   QList<SentImage> sending;
   QStringList sizes;
@@ -277,7 +294,8 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
                  .arg(images[i].startAddress, 5, 16, QLatin1Char('0'))
                  .arg(imageCrc32(bytes[i]), 8, 16, QLatin1Char('0'));
   }
-  const QString options = QString::fromLatin1(optionName(r.option)) + (r.readBack ? QStringLiteral(" --read-back") : QString());
+  const QString options =
+      QString::fromLatin1(optionName(r.option)) + (r.readBack ? QStringLiteral(" --read-back") : QString());
   const auto logged = [&](const Outcome& o) {
     QString error;
     const std::lock_guard<std::mutex> lock(logMutex);
@@ -297,12 +315,15 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   if (ping.failure == PingOutcome::Failure::Stopped || stopAsked()) return logged(stoppedBefore);
   if (!ping.reachable) {
     if (ping.failure == PingOutcome::Failure::NotPermitted)
-      return logged(fail(kExitUnreachable,
-                         QStringLiteral("not checked: this computer permits this program no ICMP echo request (%1); "
-                                        "run it as root or give it the right to raw sockets (setcap cap_net_raw+ep kolvane-cli)")
-                             .arg(ping.error)));
-    if (ping.pingRes == PingReplyEmpty) return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::DeviceNotFound).simplified()));
-    return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::ErrorCheckTheIpAddress).simplified()));
+      return logged(
+          fail(kExitUnreachable,
+               QStringLiteral("not checked: this computer permits this program no ICMP echo request (%1); "
+                              "run it as root or give it the right to raw sockets (setcap cap_net_raw+ep kolvane-cli)")
+                   .arg(ping.error)));
+    if (ping.pingRes == PingReplyEmpty)
+      return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::DeviceNotFound).simplified()));
+    return logged(
+        fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::ErrorCheckTheIpAddress).simplified()));
   }
 
   // What the update changes against the images last sent to this address from this project.
@@ -311,7 +332,8 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
     for (const SentImage& image : sending) next.push_back({image.name, image.bytes});
     const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(project, *address), next);
     if (!changes) {
-      voice.say(QStringLiteral("first update of %1 from this project: no images sent earlier to compare with").arg(shown));
+      voice.say(
+          QStringLiteral("first update of %1 from this project: no images sent earlier to compare with").arg(shown));
     } else if (changes->isEmpty()) {
       voice.say(QStringLiteral("the images are the same as the ones last sent to %1").arg(shown));
     } else {
@@ -323,7 +345,8 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   if (r.dryRun) return {kExitDone, QStringLiteral("dry run, would send %1").arg(sizes.join(QStringLiteral(", ")))};
 
   const QString program = updaterProgramPath(workspace);
-  if (!QFileInfo(program).isFile()) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterIsMissing).arg(program)));
+  if (!QFileInfo(program).isFile())
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterIsMissing).arg(program)));
   if (stopAsked()) return logged(stoppedBefore);
   ProgressPrinter progress(voice);
   ProgramWait wait;
@@ -339,16 +362,21 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
     if (line.trimmed().startsWith(QLatin1String("@ABORTED ")))
       return logged(fail(kExitInterrupted, stoppedResult(line.trimmed().section(u' ', 1, 1))));
   if (ran.state == ProgramOutcome::State::Ended)
-    return logged(fail(kExitInterrupted, QStringLiteral("stopped at once (Ctrl-C twice), the converter is in an unknown state: "
-                                                   "the device updater was ended in the middle of its work; run the update again")));
+    return logged(fail(kExitInterrupted,
+                       QStringLiteral("stopped at once (Ctrl-C twice), the converter is in an unknown state: "
+                                      "the device updater was ended in the middle of its work; run the update again")));
   if (ran.state == ProgramOutcome::State::NotStarted)
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterCouldNot).arg(program, ran.error)));
+    return logged(
+        fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterCouldNot).arg(program, ran.error)));
   if (ran.state == ProgramOutcome::State::TimedOut)
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterHasNot).arg(wait.limitMs / 1000).simplified()));
-  if (ran.crashed) return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterEndedAbnormally).simplified()));
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") +
+                                        T(Txt::TheDeviceUpdaterHasNot).arg(wait.limitMs / 1000).simplified()));
+  if (ran.crashed)
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterEndedAbnormally).simplified()));
   if (ran.exitCode != 0) {
     const QString why = updaterFailure(ran.output);
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") + (why.isEmpty() ? QStringLiteral("exit code %1").arg(ran.exitCode) : why)));
+    return logged(fail(kExitFailed, QStringLiteral("failed: ") +
+                                        (why.isEmpty() ? QStringLiteral("exit code %1").arg(ran.exitCode) : why)));
   }
 
   // Done and verified on the converter: the images sent are kept for the next comparison.
@@ -356,8 +384,9 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();  // @IMAGE <operation> <bytes> <read back 1|0> <file>
     if (line.startsWith(QLatin1String("@IMAGE ")))
-      written << QStringLiteral("%1 %2 bytes%3").arg(line.section(u' ', 4), line.section(u' ', 2, 2),
-                                                    line.section(u' ', 3, 3) == QLatin1String("1") ? QStringLiteral(" read back") : QString());
+      written << QStringLiteral("%1 %2 bytes%3")
+                     .arg(line.section(u' ', 4), line.section(u' ', 2, 2),
+                          line.section(u' ', 3, 3) == QLatin1String("1") ? QStringLiteral(" read back") : QString());
   }
   if (QString error; !keepSentImages(project, *address, sending, &error))
     voice.say(QStringLiteral("warning: the images sent are not kept for the next comparison: ") + error);
@@ -419,7 +448,11 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
       }
     if (const auto a = parseAddress(l.request.address)) {
       if (seen.contains(*a)) {
-        printError(QStringLiteral("%1 line %2: %3 is already updated by line %4").arg(file).arg(number).arg(formatAddress(*a)).arg(seen[*a]));
+        printError(QStringLiteral("%1 line %2: %3 is already updated by line %4")
+                       .arg(file)
+                       .arg(number)
+                       .arg(formatAddress(*a))
+                       .arg(seen[*a]));
         return kExitUsage;
       }
       seen[*a] = number;
@@ -439,7 +472,8 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
     if (l.request.option == FirmwareOnly) continue;
     if (!compiled.contains(key)) {
       QString error;
-      if (!QFileInfo(key).isDir()) error = QStringLiteral("%1 is not a project folder").arg(QDir::toNativeSeparators(key));
+      if (!QFileInfo(key).isDir())
+        error = QStringLiteral("%1 is not a project folder").arg(QDir::toNativeSeparators(key));
       else if (!compileAndWriteBankFiles(key, &error)) error = error.simplified();
       compiled[key] = error;
     }
@@ -484,13 +518,19 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
     wAddress = std::max(wAddress, int(l.request.address.size()));
     wProject = std::max(wProject, int(l.projectName.size()));
   }
-  out(QStringLiteral("%1  %2  %3  %4").arg(QStringLiteral("address"), -wAddress).arg(QStringLiteral("project"), -wProject)
-          .arg(QStringLiteral("time"), 7).arg(QStringLiteral("result")));
+  out(QStringLiteral("%1  %2  %3  %4")
+          .arg(QStringLiteral("address"), -wAddress)
+          .arg(QStringLiteral("project"), -wProject)
+          .arg(QStringLiteral("time"), 7)
+          .arg(QStringLiteral("result")));
   int succeeded = 0;
   for (const BatchLine& l : lines) {
     if (l.outcome.exitCode == kExitDone) ++succeeded;
-    out(QStringLiteral("%1  %2  %3  %4").arg(l.request.address, -wAddress).arg(l.projectName, -wProject)
-            .arg(QStringLiteral("%1 s").arg(double(l.ms) / 1000.0, 0, 'f', 1), 7).arg(l.outcome.result));
+    out(QStringLiteral("%1  %2  %3  %4")
+            .arg(l.request.address, -wAddress)
+            .arg(l.projectName, -wProject)
+            .arg(QStringLiteral("%1 s").arg(double(l.ms) / 1000.0, 0, 'f', 1), 7)
+            .arg(l.outcome.result));
   }
   out(QStringLiteral("%1 of %2 succeeded").arg(succeeded).arg(lines.size()));
   if (stopAsked()) return kExitInterrupted;
@@ -514,7 +554,9 @@ int runUpdateCommand(const QStringList& args) {
   Request r;
   const int parts = int(cli.isSet(firmware)) + int(cli.isSet(configuration)) + int(cli.isSet(all));
   if (parts > 1) return printError(QStringLiteral("give one of --firmware, --configuration and --all")), kExitUsage;
-  r.option = cli.isSet(firmware) ? FirmwareOnly : cli.isSet(configuration) ? ConfigurationOnly : FirmwareAndConfiguration;
+  r.option = cli.isSet(firmware)        ? FirmwareOnly
+             : cli.isSet(configuration) ? ConfigurationOnly
+                                        : FirmwareAndConfiguration;
   r.readBack = cli.isSet(readBack);
   r.dryRun = cli.isSet(dryRun);
   r.compile = !cli.isSet(noCompile);
@@ -523,7 +565,9 @@ int runUpdateCommand(const QStringList& args) {
   if (cli.isSet(batch)) {
     if (!positional.isEmpty() || cli.isSet(address))
       return printError(QStringLiteral("--batch takes the projects and addresses from its file")), kExitUsage;
-    if (parts > 0) return printError(QStringLiteral("with --batch, name --firmware or --configuration on the file's lines")), kExitUsage;
+    if (parts > 0)
+      return printError(QStringLiteral("with --batch, name --firmware or --configuration on the file's lines")),
+             kExitUsage;
     bool ok = false;
     const int n = cli.value(jobs).toInt(&ok);
     if (!ok || n < 1 || n > 64) return printError(QStringLiteral("--jobs takes a number from 1 to 64")), kExitUsage;
@@ -531,7 +575,8 @@ int runUpdateCommand(const QStringList& args) {
     return runBatch(cli.value(batch), n, r);
   }
   if (cli.isSet(jobs)) return printError(QStringLiteral("--jobs goes with --batch")), kExitUsage;
-  if (positional.size() != 1) return printError(QStringLiteral("update takes one project folder (or --batch FILE)")), kExitUsage;
+  if (positional.size() != 1)
+    return printError(QStringLiteral("update takes one project folder (or --batch FILE)")), kExitUsage;
   if (r.address.isEmpty()) return printError(QStringLiteral("update needs --address A.B.C.D")), kExitUsage;
   r.project = positional[0];
   const InterruptGuard interruptible;
@@ -543,8 +588,7 @@ int runUpdateCommand(const QStringList& args) {
 }  // namespace
 
 static Register update{
-    "update",
-    runUpdateCommand,
+    "update", runUpdateCommand,
     "update PROJECT_DIR --address A.B.C.D [--firmware | --configuration | --all] [--read-back] [--dry-run]\n"
     "                  [--no-compile]\n"
     "       kolvane-cli update --batch FILE [--jobs N] [--read-back] [--dry-run]\n"

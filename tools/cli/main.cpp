@@ -36,7 +36,8 @@ QString overview() {
   std::vector<const kv::cli::Command*> sorted;
   for (const kv::cli::Command& c : kv::cli::commands()) sorted.push_back(&c);
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return std::strcmp(a->name, b->name) < 0; });
-  for (const kv::cli::Command* c : sorted) text += QStringLiteral("  ") + QString::fromUtf8(c->usage).section(u'\n', 0, 0) + u'\n';
+  for (const kv::cli::Command* c : sorted)
+    text += QStringLiteral("  ") + QString::fromUtf8(c->usage).section(u'\n', 0, 0) + u'\n';
   return text;
 }
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv) {
   }
   const QString cmd = args[0];
   const QStringList rest = args.mid(1);
-  if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") || (cmd == QLatin1String("help") && rest.isEmpty())) {
+  if (cmd == QLatin1String("--help") || cmd == QLatin1String("-h") ||
+      (cmd == QLatin1String("help") && rest.isEmpty())) {
     print(stdout, overview());
     return 0;
   }

@@ -42,11 +42,13 @@ int main(int argc, char** argv) {
   QCommandLineParser cli;
   cli.setApplicationDescription(QStringLiteral("A simulated J1939 / MQTT converter for the device updater."));
   cli.addHelpOption();
-  const QCommandLineOption address({"a", "address"}, "Loopback address to listen on (127.0.0.0/8 or ::1).", "ip", "127.0.0.1");
+  const QCommandLineOption address({"a", "address"}, "Loopback address to listen on (127.0.0.0/8 or ::1).", "ip",
+                                   "127.0.0.1");
   const QCommandLineOption appPort("app-port", "Application port.", "port", "10000");
   const QCommandLineOption bootPort("boot-port", "Boot loader port.", "port", "2008");
   const QCommandLineOption readPort("read-port", "Boot loader read port.", "port", "2007");
-  const QCommandLineOption protections("protections", "The three protection values, separated by commas.", "a,b,c", "0x5A3,0x1C7,0xE69");
+  const QCommandLineOption protections("protections", "The three protection values, separated by commas.", "a,b,c",
+                                       "0x5A3,0x1C7,0xE69");
   const QCommandLineOption drop("drop", "Share of datagrams lost, each way (0 to 1).", "share", "0");
   const QCommandLineOption delayShare("delay-share", "Share of replies sent late (0 to 1).", "share", "0");
   const QCommandLineOption delayMs("delay-ms", "How late a late reply is.", "ms", "0");
@@ -55,22 +57,24 @@ int main(int argc, char** argv) {
   const QCommandLineOption inBoot("start-in-boot-loader", "Start in the boot loader rather than the application.");
   const QCommandLineOption stopAfter("stop-after", "Answer no more after this many requests.", "n");
   const QCommandLineOption corrupt("corrupt-reads", "Return wrong data to every read.");
-  const QCommandLineOption dump("dump", "Write a memory range to a file: start:length:file (repeatable).", "start:length:file");
+  const QCommandLineOption dump("dump", "Write a memory range to a file: start:length:file (repeatable).",
+                                "start:length:file");
   const QCommandLineOption verbose("verbose", "Print every request.");
   const QCommandLineOption executeRepeats("execute-repeats",
                                           "Fault: keep no reply cache and execute a repeated request again.");
-  const QCommandLineOption ignoreWrite("ignore-write", "Fault: acknowledge the WRITE at this address without storing it.",
-                                       "address");
+  const QCommandLineOption ignoreWrite("ignore-write",
+                                       "Fault: acknowledge the WRITE at this address without storing it.", "address");
   const QCommandLineOption replayErase("replay-erase-after",
                                        "Fault: the last ERASE arrives once more after this many WRITEs.", "n");
   const QCommandLineOption hello("hello", "The boot loader's identification text.", "text", "GW52807 BOOT 1.0");
-  cli.addOptions({address, appPort, bootPort, readPort, protections, drop, delayShare, delayMs, seed, bootDelay,
-                  inBoot, stopAfter, corrupt, dump, verbose, executeRepeats, ignoreWrite, replayErase, hello});
+  cli.addOptions({address, appPort, bootPort, readPort, protections, drop, delayShare, delayMs, seed, bootDelay, inBoot,
+                  stopAfter, corrupt, dump, verbose, executeRepeats, ignoreWrite, replayErase, hello});
   cli.process(app);
 
   kv::sim::Options o;
   if (!o.address.setAddress(cli.value(address)) || !o.address.isLoopback())
-    return fail(QStringLiteral("--address must be a loopback address (127.0.0.0/8 or ::1), not %1").arg(cli.value(address)));
+    return fail(
+        QStringLiteral("--address must be a loopback address (127.0.0.0/8 or ::1), not %1").arg(cli.value(address)));
   const struct {
     const QCommandLineOption& option;
     quint16* port;
@@ -118,7 +122,8 @@ int main(int argc, char** argv) {
   }
   o.hello = cli.value(hello).toUtf8().left(kv::proto::kMaxPayload);
   for (const QString& dumpArg : cli.values(dump)) {
-    const int first = int(dumpArg.indexOf(QLatin1Char(':'))), second = int(dumpArg.indexOf(QLatin1Char(':'), first + 1));
+    const int first = int(dumpArg.indexOf(QLatin1Char(':'))),
+              second = int(dumpArg.indexOf(QLatin1Char(':'), first + 1));
     const auto start = number(dumpArg.left(first), 0, kv::proto::kMemorySize - 1);
     const auto length = number(dumpArg.mid(first + 1, second - first - 1), 1, kv::proto::kMemorySize);
     if (first < 0 || second < 0 || !start || !length || *start + *length > kv::proto::kMemorySize ||

@@ -58,7 +58,11 @@ bool Simulator::start(QString* error) {
   for (const auto& p : ports) {
     auto* s = new QUdpSocket(this);
     if (!s->bind(o_.address, p.port)) {
-      if (error) *error = QStringLiteral("cannot listen on %1 port %2: %3").arg(o_.address.toString()).arg(p.port).arg(s->errorString());
+      if (error)
+        *error = QStringLiteral("cannot listen on %1 port %2: %3")
+                     .arg(o_.address.toString())
+                     .arg(p.port)
+                     .arg(s->errorString());
       return false;
     }
     const int port = p.port;
@@ -103,8 +107,9 @@ void Simulator::process(QUdpSocket* socket, int port, const QByteArray& datagram
   if (!o_.executeRepeats) {
     for (const Cached& c : cache_) {
       if (c.port == port && c.fromPort == fromPort && c.from == from && c.request == datagram) {
-        if (o_.verbose) std::printf("repeat %s at 0x%05X: answered from the cache\n",
-                                    qPrintable(commandName(req->command)), req->address);
+        if (o_.verbose)
+          std::printf("repeat %s at 0x%05X: answered from the cache\n", qPrintable(commandName(req->command)),
+                      req->address);
         reply(socket, from, fromPort, *decode(c.reply));
         return;
       }
@@ -152,7 +157,7 @@ void Simulator::process(QUdpSocket* socket, int port, const QByteArray& datagram
 }
 
 void Simulator::reply(QUdpSocket* socket, const QHostAddress& to, quint16 port, const Packet& p) {
-  if (!socket) return;  // a datagram handed in by receiveDatagram()
+  if (!socket) return;          // a datagram handed in by receiveDatagram()
   if (chance(o_.drop)) return;  // lost on the way out
   const QByteArray datagram = encode(p);
   if (chance(o_.delayShare)) {
@@ -241,10 +246,8 @@ Packet Simulator::check(const Packet& req) {
 Packet Simulator::handleBootLoader(const Packet& req) {
   const QByteArray& pl = req.payload;
   switch (req.command) {
-    case Hello:
-      return answered(Ok, o_.hello);
-    case GoToBoot:
-      return answered(Ok);
+    case Hello: return answered(Ok, o_.hello);
+    case GoToBoot: return answered(Ok);
     case GoToApp: {
       mode_ = Mode::Application;
       unlocked_ = false;
@@ -259,12 +262,12 @@ Packet Simulator::handleBootLoader(const Packet& req) {
     case Unlock: {
       if (pl.size() != 6) return answered(BadRequest);
       bool match = req.address == o_.protectionAddress;
-      for (int i = 0; i < 3; ++i) match = match && getU16(pl, 2 * i) == getU16(memory_, int(o_.protectionAddress) + 2 * i);
+      for (int i = 0; i < 3; ++i)
+        match = match && getU16(pl, 2 * i) == getU16(memory_, int(o_.protectionAddress) + 2 * i);
       unlocked_ = match;
       return answered(match ? Ok : BadProtection);
     }
-    default:
-      break;
+    default: break;
   }
   if (req.command != Erase && req.command != Write && req.command != WriteCss && req.command != WriteInternal)
     return answered(UnknownCommand);
@@ -275,8 +278,7 @@ Packet Simulator::handleBootLoader(const Packet& req) {
 quint8 Simulator::changeMemory(const Packet& req) {
   const QByteArray& pl = req.payload;
   switch (req.command) {
-    case Erase:
-      return erase(req);
+    case Erase: return erase(req);
     case Write:
       if (pl.isEmpty()) return BadRequest;
       if (!inWritableArea(req.address, quint32(pl.size()))) return OutOfRange;

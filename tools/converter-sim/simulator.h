@@ -22,13 +22,13 @@ struct Options {
   quint16 appPort = 10000, bootPort = 2008, readPort = 2007;
   quint32 protectionAddress = 0x07800;
   std::array<quint16, 3> protections{0x5A3, 0x1C7, 0xE69};
-  double drop = 0;         // share of datagrams lost, each way
-  double delayShare = 0;   // share of replies sent late
+  double drop = 0;        // share of datagrams lost, each way
+  double delayShare = 0;  // share of replies sent late
   int delayMs = 0;
   quint32 seed = 1;
-  int bootDelayMs = 300;   // the restart into the boot loader takes this long
+  int bootDelayMs = 300;  // the restart into the boot loader takes this long
   bool startInBootLoader = false;
-  int stopAfter = -1;      // answer no more after this many requests (-1: never stop)
+  int stopAfter = -1;  // answer no more after this many requests (-1: never stop)
   bool corruptReads = false;
   // Faults of a converter that does not keep to the protocol, for the updater's tests:
   bool executeRepeats = false;            // no reply cache: a repeated request is executed again

@@ -17,7 +17,10 @@ static bool parseJsonString(const std::string& s, std::string& out) {
   out.clear();
   for (size_t i = 1; i + 1 < s.size(); ++i) {
     char c = s[i];
-    if (c != '\\') { out += c; continue; }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
     if (++i + 1 > s.size() - 1) return false;
     char e = s[i];
     switch (e) {
@@ -32,8 +35,14 @@ static bool parseJsonString(const std::string& s, std::string& out) {
         unsigned cp = std::stoul(s.substr(i + 1, 4), nullptr, 16);
         i += 4;
         if (cp < 0x80) out += char(cp);
-        else if (cp < 0x800) { out += char(0xC0 | (cp >> 6)); out += char(0x80 | (cp & 0x3F)); }
-        else { out += char(0xE0 | (cp >> 12)); out += char(0x80 | ((cp >> 6) & 0x3F)); out += char(0x80 | (cp & 0x3F)); }
+        else if (cp < 0x800) {
+          out += char(0xC0 | (cp >> 6));
+          out += char(0x80 | (cp & 0x3F));
+        } else {
+          out += char(0xE0 | (cp >> 12));
+          out += char(0x80 | ((cp >> 6) & 0x3F));
+          out += char(0x80 | (cp & 0x3F));
+        }
         break;
       }
       default: return false;
@@ -43,13 +52,19 @@ static bool parseJsonString(const std::string& s, std::string& out) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 4) { std::cerr << "usage: gentexts OUT.cpp OUT.h IN.tsv...\n"; return 2; }
+  if (argc < 4) {
+    std::cerr << "usage: gentexts OUT.cpp OUT.h IN.tsv...\n";
+    return 2;
+  }
   std::map<int, std::string> texts;
-  std::map<int, std::string> names;        // index -> name
-  std::map<std::string, int> nameIndex;    // name -> index
+  std::map<int, std::string> names;      // index -> name
+  std::map<std::string, int> nameIndex;  // name -> index
   for (int a = 3; a < argc; ++a) {
     std::ifstream in(argv[a]);
-    if (!in) { std::cerr << "cannot read " << argv[a] << "\n"; return 1; }
+    if (!in) {
+      std::cerr << "cannot read " << argv[a] << "\n";
+      return 1;
+    }
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -73,7 +88,10 @@ int main(int argc, char** argv) {
       size_t t2 = line.find('\t', t1 + 1);
       std::string text;
       int index = -1;
-      try { index = std::stoi(line.substr(0, t1)); } catch (...) {}
+      try {
+        index = std::stoi(line.substr(0, t1));
+      } catch (...) {
+      }
       if (t1 == std::string::npos || index < 0 || index >= 5300 ||
           !parseJsonString(line.substr(t1 + 1, t2 == std::string::npos ? std::string::npos : t2 - t1 - 1), text)) {
         std::cerr << argv[a] << ":" << lineNo << ": bad line\n";
@@ -86,8 +104,8 @@ int main(int argc, char** argv) {
       texts[index] = text;
       if (!name.empty()) {
         if (nameIndex.count(name)) {
-          std::cerr << argv[a] << ":" << lineNo << ": name " << name << " given twice (also "
-                    << nameIndex[name] << ")\n";
+          std::cerr << argv[a] << ":" << lineNo << ": name " << name << " given twice (also " << nameIndex[name]
+                    << ")\n";
           return 1;
         }
         nameIndex[name] = index;
@@ -104,8 +122,11 @@ int main(int argc, char** argv) {
     o << "    {" << i << ", \"";
     for (unsigned char c : t) {
       if (c == '"' || c == '\\') o << '\\' << c;
-      else if (c < 0x20 || c >= 0x7f) { char b[8]; std::snprintf(b, sizeof b, "\\%03o", c); o << b; }
-      else o << c;
+      else if (c < 0x20 || c >= 0x7f) {
+        char b[8];
+        std::snprintf(b, sizeof b, "\\%03o", c);
+        o << b;
+      } else o << c;
     }
     o << "\"},\n";
     ++count;

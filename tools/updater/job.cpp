@@ -128,7 +128,10 @@ JobOperation readOperation(pugi::xml_node op, int number, const Job& job) {
     if (info.size() > qint64(proto::kMemorySize)) tooLarge();
     if (info.size() > 0 && !proto::inBank(o.bankType, o.start, quint32(info.size())))
       r.fail("Ope_FileName", QStringLiteral("names %1, whose %2 bytes at %3 do not fit in bank %4")
-                                 .arg(shown).arg(info.size()).arg(hex(o.start)).arg(o.bankType));
+                                 .arg(shown)
+                                 .arg(info.size())
+                                 .arg(hex(o.start))
+                                 .arg(o.bankType));
   });
   if (image.failure == WholeFile::Failure::TooLarge) tooLarge();
   if (!image) cannotRead(image.reason);
@@ -136,7 +139,10 @@ JobOperation readOperation(pugi::xml_node op, int number, const Job& job) {
   if (o.image.isEmpty()) r.fail("Ope_FileName", QStringLiteral("names %1, which is empty").arg(shown));
   if (!proto::inBank(o.bankType, o.start, quint32(o.image.size())))
     r.fail("Ope_FileName", QStringLiteral("names %1, whose %2 bytes at %3 do not fit in bank %4")
-                               .arg(shown).arg(o.image.size()).arg(hex(o.start)).arg(o.bankType));
+                               .arg(shown)
+                               .arg(o.image.size())
+                               .arg(hex(o.start))
+                               .arg(o.bankType));
   return o;
 }
 

@@ -73,10 +73,15 @@ QString phaseOf(const QString& text) {
   static const struct {
     const char* prefix;
     const char* phase;
-  } phases[] = {{"Operation ", "operation"},         {"Switching ", "boot"},
-                {"Boot loader", "boot"},             {"Erasing", "erase"},
-                {"Writing the start signature", "signature"}, {"Writing internal data", "internal"},
-                {"Writing ", "write"},               {"Reading back", "verify"},           {"Verifying ", "crc"},
+  } phases[] = {{"Operation ", "operation"},
+                {"Switching ", "boot"},
+                {"Boot loader", "boot"},
+                {"Erasing", "erase"},
+                {"Writing the start signature", "signature"},
+                {"Writing internal data", "internal"},
+                {"Writing ", "write"},
+                {"Reading back", "verify"},
+                {"Verifying ", "crc"},
                 {"Starting ", "start"}};
   for (const auto& p : phases)
     if (text.startsWith(QLatin1String(p.prefix))) return QLatin1String(p.phase);
@@ -91,7 +96,11 @@ QString progressLine(const kv::updater::Progress& p, const kv::updater::Job& job
                            ? QFileInfo(job.operations[size_t(p.operation - 1)].fileName).fileName()
                            : QString();
   return QStringLiteral("@PROGRESS %1 %2 %3 %4 %5")
-      .arg(p.operation).arg(p.operations).arg(phaseOf(p.text)).arg(percent).arg(file);
+      .arg(p.operation)
+      .arg(p.operations)
+      .arg(phaseOf(p.text))
+      .arg(percent)
+      .arg(file);
 }
 
 }  // namespace
@@ -153,7 +162,9 @@ int main(int argc, char** argv) {
   kv::updater::Session session(job, {}, [w = window.get(), &job](const kv::updater::Progress& p) {
     printLine(p.text);
     printLine(progressLine(p, job));
-    if (w) QMetaObject::invokeMethod(w, [w, p] { w->showProgress(p); }, Qt::QueuedConnection);
+    if (w)
+      QMetaObject::invokeMethod(
+          w, [w, p] { w->showProgress(p); }, Qt::QueuedConnection);
   });
   session.setAbortFlag(&abortAsked);
   bool ok = false;
@@ -169,15 +180,18 @@ int main(int argc, char** argv) {
     //   @IMAGE <operation> <bytes> <1 read back | 0 not read back> <file name>
     for (const kv::updater::JobOperation& op : job.operations)
       printLine(QStringLiteral("@IMAGE %1 %2 %3 %4")
-                    .arg(op.number).arg(op.image.size()).arg(op.readBack ? 1 : 0)
+                    .arg(op.number)
+                    .arg(op.image.size())
+                    .arg(op.readBack ? 1 : 0)
                     .arg(QFileInfo(op.fileName).fileName()));
-    printLine(QStringLiteral("Update complete (%1 requests, %2 repeated)").arg(session.requests()).arg(session.retries()));
+    printLine(
+        QStringLiteral("Update complete (%1 requests, %2 repeated)").arg(session.requests()).arg(session.retries()));
   } else {
     if (session.aborted()) {
       // How the converter was left: unchanged, in-boot-loader or partly-updated.
-      const char* left = session.left() == kv::updater::Session::Left::Unchanged       ? "unchanged"
+      const char* left = session.left() == kv::updater::Session::Left::Unchanged      ? "unchanged"
                          : session.left() == kv::updater::Session::Left::InBootLoader ? "in-boot-loader"
-                                                                                        : "partly-updated";
+                                                                                      : "partly-updated";
       printLine(QStringLiteral("@ABORTED %1").arg(QLatin1String(left)));
     }
     printLine(QStringLiteral("FAILED: ") + error);

@@ -71,7 +71,8 @@ Packet Session::request(Target to, quint8 command, quint32 address, const QByteA
     sent.start();
     QDeadlineTimer deadline(tries[attempt]);
     while (!deadline.hasExpired()) {
-      if (!socket_->hasPendingDatagrams() && !socket_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+      if (!socket_->hasPendingDatagrams() &&
+          !socket_->waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
         continue;
       while (socket_->hasPendingDatagrams()) {
         const QNetworkDatagram d = socket_->receiveDatagram();
@@ -88,14 +89,17 @@ Packet Session::request(Target to, quint8 command, quint32 address, const QByteA
     }
   }
   throw Failure{QStringLiteral("the converter at %1 port %2 did not answer %3 at %4 (%5 tries)")
-                    .arg(formatAddress(to.address)).arg(to.port).arg(commandName(command), hex(address))
+                    .arg(formatAddress(to.address))
+                    .arg(to.port)
+                    .arg(commandName(command), hex(address))
                     .arg(tries.size())};
 }
 
 void Session::expectOk(const Packet& reply, Target to, quint32 address) {
   if (reply.status == Ok) return;
   throw Failure{QStringLiteral("the converter at %1 port %2 refused %3 at %4: %5")
-                    .arg(formatAddress(to.address)).arg(to.port)
+                    .arg(formatAddress(to.address))
+                    .arg(to.port)
                     .arg(commandName(reply.command), hex(address), statusText(reply.status))};
 }
 
@@ -125,7 +129,9 @@ void Session::enterBootLoader(const JobOperation& op) {
     } catch (const Failure&) {
       if (nowMs() >= until)
         throw Failure{QStringLiteral("the converter at %1 did not answer on its boot port %2 within %3 s")
-                          .arg(op.addressText).arg(op.port).arg(timing_.bootSwitchMs / 1000)};
+                          .arg(op.addressText)
+                          .arg(op.port)
+                          .arg(timing_.bootSwitchMs / 1000)};
     }
   }
   inBootLoader_ = true;
@@ -211,7 +217,9 @@ void Session::verifyImage(const JobOperation& op) {
   expectOk(reply, read, op.start);
   if (reply.payload.size() != 4 || getU32(reply.payload, 0) != expected)
     throw Failure{QStringLiteral("verify: the converter at %1 port %2 gave no valid CRC-32 for %3")
-                      .arg(formatAddress(read.address)).arg(read.port).arg(name)};
+                      .arg(formatAddress(read.address))
+                      .arg(read.port)
+                      .arg(name)};
   say(QStringLiteral("%1: verified").arg(verifying), size, size);
 }
 
@@ -282,7 +290,8 @@ bool Session::run(QString* error) {
     for (const JobOperation& op : job_.operations) {
       current_ = op.number;
       say(QStringLiteral("Operation %1 of %2: %3 at %4")
-              .arg(op.number).arg(job_.operations.size())
+              .arg(op.number)
+              .arg(job_.operations.size())
               .arg(QDir::toNativeSeparators(op.fileName), hex(op.start)));
       runOperation(op);
     }

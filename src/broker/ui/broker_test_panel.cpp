@@ -11,8 +11,11 @@
 namespace kv {
 
 namespace {
-constexpr int kTextButton = Txt::TestBroker, kTextButtonHint = Txt::ConnectToTheBrokerWith, kTextCancel = Txt::CancelTest, kTextCancelHint = Txt::StopTheRunningBrokerTest;
-constexpr int kTextWill = Txt::SendTheLastWillAnd, kTextWillHint = Txt::WhenCheckedTheTestConnects, kTextTesting = Txt::BrokerPort, kTextPassed = Txt::TheBrokerTestPassed, kTextFailed = Txt::TheBrokerTestFailed;
+constexpr int kTextButton = Txt::TestBroker, kTextButtonHint = Txt::ConnectToTheBrokerWith,
+              kTextCancel = Txt::CancelTest, kTextCancelHint = Txt::StopTheRunningBrokerTest;
+constexpr int kTextWill = Txt::SendTheLastWillAnd, kTextWillHint = Txt::WhenCheckedTheTestConnects,
+              kTextTesting = Txt::BrokerPort, kTextPassed = Txt::TheBrokerTestPassed,
+              kTextFailed = Txt::TheBrokerTestFailed;
 constexpr int kLeft = 8, kRowStep = 28, kFieldHeight = 21, kButtonWidth = 130, kButtonHeight = 24;
 }  // namespace
 

@@ -35,10 +35,12 @@ void arrow(QPainter& p, bool down, const QColor& c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
   QPolygonF a;
-  if (down) a << QPointF(13, 3) << QPointF(19, 3) << QPointF(19, 14) << QPointF(24, 14) << QPointF(16, 23)
-              << QPointF(8, 14) << QPointF(13, 14);
-  else a << QPointF(13, 23) << QPointF(19, 23) << QPointF(19, 12) << QPointF(24, 12) << QPointF(16, 3)
-         << QPointF(8, 12) << QPointF(13, 12);
+  if (down)
+    a << QPointF(13, 3) << QPointF(19, 3) << QPointF(19, 14) << QPointF(24, 14) << QPointF(16, 23) << QPointF(8, 14)
+      << QPointF(13, 14);
+  else
+    a << QPointF(13, 23) << QPointF(19, 23) << QPointF(19, 12) << QPointF(24, 12) << QPointF(16, 3) << QPointF(8, 12)
+      << QPointF(13, 12);
   p.drawPolygon(a);
   p.setPen(QPen(kInk, 2));
   p.setBrush(Qt::NoBrush);
@@ -90,12 +92,8 @@ void draw(QPainter& p, Picture pic) {
       p.drawArc(QRectF(-10, 6, 36, 36), 0, 90 * 16);
       p.drawArc(QRectF(-18, -2, 52, 52), 0, 90 * 16);
       break;
-    case Picture::Receive:
-      arrow(p, true, kGreen);
-      break;
-    case Picture::Send:
-      arrow(p, false, kBlue);
-      break;
+    case Picture::Receive: arrow(p, true, kGreen); break;
+    case Picture::Send: arrow(p, false, kBlue); break;
     case Picture::DataMap: {
       // Two strips of bytes with segments above and below them.
       p.setPen(QPen(kInk, 1));

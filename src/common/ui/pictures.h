@@ -4,7 +4,19 @@
 
 namespace kv::pictures {
 
-enum class Picture { NewProject, OpenProject, Parameters, Topics, Receive, Send, Update, Info, Options, Close, DataMap };
+enum class Picture {
+  NewProject,
+  OpenProject,
+  Parameters,
+  Topics,
+  Receive,
+  Send,
+  Update,
+  Info,
+  Options,
+  Close,
+  DataMap
+};
 
 QIcon icon(Picture p);
 

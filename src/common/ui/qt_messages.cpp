@@ -16,7 +16,7 @@ QWidget* QtMessageService::owner() {
 
 bool QtMessageService::show(int icon, const QString& text, bool askYesNo) {
   QPointer<QWidget> parent = owner();
-  QMessageBox box(askYesNo ? QMessageBox::Question
+  QMessageBox box(askYesNo    ? QMessageBox::Question
                   : icon == 1 ? QMessageBox::Critical
                   : icon == 2 ? QMessageBox::Warning
                               : QMessageBox::Information,

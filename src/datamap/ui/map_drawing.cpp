@@ -18,14 +18,14 @@ namespace kv {
 namespace {
 
 constexpr double kTop = 6, kLevel = 18, kStrip = 22, kRuler = 18, kArrayGap = 26;
-constexpr int kMaxLevels = 4;        // overlapping segments stack up to this many rows
-constexpr double kDenseWidth = 4;    // segments narrower than this on average: a density band
+constexpr int kMaxLevels = 4;      // overlapping segments stack up to this many rows
+constexpr double kDenseWidth = 4;  // segments narrower than this on average: a density band
 
 const QColor kLaneColors[kMapLaneCount][2] = {
-    {QColor(0x4F, 0x8F, 0xD8), QColor(0x7F, 0xAF, 0xE8)},   // receive
-    {QColor(0x3C, 0xA0, 0x6E), QColor(0x70, 0xC0, 0x96)},   // publish
-    {QColor(0x8E, 0x6C, 0xC8), QColor(0xB2, 0x98, 0xDC)},   // subscribe
-    {QColor(0xD0, 0x9A, 0x2C), QColor(0xE4, 0xBE, 0x70)},   // send
+    {QColor(0x4F, 0x8F, 0xD8), QColor(0x7F, 0xAF, 0xE8)},  // receive
+    {QColor(0x3C, 0xA0, 0x6E), QColor(0x70, 0xC0, 0x96)},  // publish
+    {QColor(0x8E, 0x6C, 0xC8), QColor(0xB2, 0x98, 0xDC)},  // subscribe
+    {QColor(0xD0, 0x9A, 0x2C), QColor(0xE4, 0xBE, 0x70)},  // send
 };
 
 int laneIndex(MapLane lane) { return int(lane); }
@@ -89,7 +89,8 @@ MapDrawing::MapDrawing(DataMap map) : map_(std::move(map)) {
       if (s.warned) hot_[l][size_t(b)] = true;
     }
   }
-  for (int l = 0; l < kMapLaneCount; ++l) meanLength_[l] = count[size_t(l)] > 0 ? total[size_t(l)] / count[size_t(l)] : 0;
+  for (int l = 0; l < kMapLaneCount; ++l)
+    meanLength_[l] = count[size_t(l)] > 0 ? total[size_t(l)] / count[size_t(l)] : 0;
 }
 
 // From the top: receive lane, input strip, its ruler, publish lane; a gap; subscribe lane, output
@@ -159,8 +160,7 @@ int MapDrawing::segmentAt(QPointF pos, const MapView& view) const {
 
 QString MapDrawing::tooltip(int index) const {
   const MapSegment& s = map_.segments[size_t(index)];
-  QString text = laneTitle(s.lane) + u'\n' +
-                 T(Txt::RowBytesTo).arg(s.row).arg(s.begin).arg(int64_t(s.end()) - 1);
+  QString text = laneTitle(s.lane) + u'\n' + T(Txt::RowBytesTo).arg(s.row).arg(s.begin).arg(int64_t(s.end()) - 1);
   if (!s.label.isEmpty()) text += u'\n' + s.label;
   for (const ProjectIssue* w : map_.warningsOf(s)) text += QStringLiteral("\n\u26A0 ") + w->message;
   return text;
@@ -186,7 +186,8 @@ void MapDrawing::paintRuler(QPainter& p, double width, const MapView& view, bool
     if (x < kLabelWidth - 0.5) continue;
     const bool major = byte % step == 0;
     p.drawLine(QPointF(x, b.top), QPointF(x, b.top + (major ? 6 : 3)));
-    if (major) p.drawText(QRectF(x + 2, b.top + 2, 60, b.height - 2), Qt::AlignLeft | Qt::AlignTop, QString::number(byte));
+    if (major)
+      p.drawText(QRectF(x + 2, b.top + 2, 60, b.height - 2), Qt::AlignLeft | Qt::AlignTop, QString::number(byte));
   }
 }
 
@@ -249,8 +250,8 @@ void MapDrawing::paintLane(QPainter& p, double width, const MapView& view, MapLa
       p.setPen(s.warned ? warningColor().darker(150) : kLaneColors[l][0].darker(140));
       p.setBrush(s.warned ? warningColor() : kLaneColors[l][s.row % 2]);
       p.drawRect(r);
-      const QString text = fm.elidedText(s.label.isEmpty() ? QString::number(s.row) : s.label, Qt::ElideRight,
-                                         r.width() - 4);
+      const QString text =
+          fm.elidedText(s.label.isEmpty() ? QString::number(s.row) : s.label, Qt::ElideRight, r.width() - 4);
       if (r.width() > 14 && !text.isEmpty()) {
         p.setPen(Qt::white);
         p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text);

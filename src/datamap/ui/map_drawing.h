@@ -54,7 +54,7 @@ class MapDrawing {
   void paintLane(QPainter& p, double width, const MapView& view, MapLane lane) const;
 
   DataMap map_;
-  std::vector<int> level_;             // per segment: its row inside the lane
+  std::vector<int> level_;  // per segment: its row inside the lane
   int levels_[kMapLaneCount] = {1, 1, 1, 1};
   double meanLength_[kMapLaneCount] = {0, 0, 0, 0};
   std::vector<uint16_t> cover_[kMapLaneCount];  // per lane and byte: how many segments cover it

@@ -22,8 +22,8 @@
 namespace kv {
 
 namespace {
-constexpr double kMaxScale = 48;   // pixels per byte at the closest
-constexpr int kBarSteps = 1000;    // scroll bar units per byte
+constexpr double kMaxScale = 48;  // pixels per byte at the closest
+constexpr int kBarSteps = 1000;   // scroll bar units per byte
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -118,10 +118,8 @@ void MapCanvas::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   const int h = bar_->sizeHint().height();
   bar_->setGeometry(int(MapDrawing::kLabelWidth), height() - h, width() - int(MapDrawing::kLabelWidth) - 8, h);
-  if (fitted_)
-    fitAll();
-  else
-    clampView();
+  if (fitted_) fitAll();
+  else clampView();
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* e) {
@@ -152,10 +150,8 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* e) {
   const int now = drawing_.segmentAt(e->position(), view_);
   if (now != hovered_) {
     hovered_ = now;
-    if (now >= 0)
-      QToolTip::showText(e->globalPosition().toPoint(), drawing_.tooltip(now), this);
-    else
-      QToolTip::hideText();
+    if (now >= 0) QToolTip::showText(e->globalPosition().toPoint(), drawing_.tooltip(now), this);
+    else QToolTip::hideText();
     update();
   }
 }
@@ -185,10 +181,8 @@ bool MapCanvas::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(e);
     const QString text = toolTipAt(help->pos());
-    if (text.isEmpty())
-      QToolTip::hideText();
-    else
-      QToolTip::showText(help->globalPos(), text, this);
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), text, this);
     return true;
   }
   return QWidget::event(e);

@@ -14,9 +14,9 @@ CollapsiblePanel::CollapsiblePanel(const QString& objectName, QWidget* parent) :
   header_->setFont(look::font(12, true));
   header_->setAutoRaise(false);
   header_->setFocusPolicy(Qt::NoFocus);
-  header_->setStyleSheet(QStringLiteral(
-      "QToolButton { text-align: left; padding-left: 6px; border: 1px solid #C8C4B0;"
-      " background: #E9E6D3; } QToolButton:disabled { color: #9A9A9A; background: #EFEDE2; }"));
+  header_->setStyleSheet(
+      QStringLiteral("QToolButton { text-align: left; padding-left: 6px; border: 1px solid #C8C4B0;"
+                     " background: #E9E6D3; } QToolButton:disabled { color: #9A9A9A; background: #EFEDE2; }"));
   content_ = new QWidget(this);
   content_->setObjectName(objectName + QStringLiteral("_Content"));
   connect(header_, &QToolButton::clicked, this, [this] {

@@ -366,7 +366,15 @@ void TFParGen::Order_TAB_Panels() {
   for (int i = 0; i < kParPanelCount; ++i) {
     CollapsiblePanel* p = panels_[size_t(i)];
     // The headings are made once; a later language change does not rebuild them.
-    static const int headings[kParPanelCount] = {Txt::SelectDevice, Txt::EthernetConnection, Txt::J1939_1842, Txt::MQTT_428, Txt::Ethernet, Txt::TLSTransportLayerSecurity, Txt::NTPNetworkTimeProtocol, Txt::WiFi, Txt::GSMGPRSLTE_4150};
+    static const int headings[kParPanelCount] = {Txt::SelectDevice,
+                                                 Txt::EthernetConnection,
+                                                 Txt::J1939_1842,
+                                                 Txt::MQTT_428,
+                                                 Txt::Ethernet,
+                                                 Txt::TLSTransportLayerSecurity,
+                                                 Txt::NTPNetworkTimeProtocol,
+                                                 Txt::WiFi,
+                                                 Txt::GSMGPRSLTE_4150};
     p->setHeading(QStringLiteral("%1. %2").arg(i + 1).arg(T(headings[i])));
     p->show();
   }
@@ -375,9 +383,7 @@ void TFParGen::Order_TAB_Panels() {
 
 // --- layout ---------------------------------------------------------------------------------
 
-int TFParGen::panelWidth() const {
-  return kClientWidth - CPG->verticalScrollBar()->sizeHint().width();
-}
+int TFParGen::panelWidth() const { return kClientWidth - CPG->verticalScrollBar()->sizeHint().width(); }
 
 void TFParGen::restack() {
   const int w = panelWidth();
@@ -398,9 +404,7 @@ void TFParGen::placeRow(Row& r, int slot, bool enabled) {
   }
   for (QWidget* w : r.widgets) w->setEnabled(enabled);
   switch (r.kind) {
-    case RowKind::Single:
-      r.widgets[0]->setGeometry(kInputLeft, itop, inputWidth, kInputHeight);
-      break;
+    case RowKind::Single: r.widgets[0]->setGeometry(kInputLeft, itop, inputWidth, kInputHeight); break;
     case RowKind::Button: {
       const bool show = r.widgets[1]->objectName().startsWith(QLatin1String("Btn_Show_"));
       // The show button grows with its caption in the user's language.
@@ -467,11 +471,10 @@ void TFParGen::On_Change(QObject* sender) {
 
 void TFParGen::On_Click(QObject* sender) {
   if (loading_) return;
-  static constexpr int movers[] = {pk::MQTT_WillFlag,        pk::MQTT_PublishTopicConnection,
-                                   pk::MQTT_Enable_Reprogram, pk::TLS_Enable,
-                                   pk::TLS_En_Server_Auth,    pk::TLS_En_Client_Auth,
-                                   pk::Eth_Conn_DHCP_Cable,   pk::Eth_Conn_DHCP_WiFi,
-                                   pk::WiFi_EN_DHCP,          pk::GSM_GPRS_ENABLE_SECOND_SIM};
+  static constexpr int movers[] = {
+      pk::MQTT_WillFlag,      pk::MQTT_PublishTopicConnection, pk::MQTT_Enable_Reprogram, pk::TLS_Enable,
+      pk::TLS_En_Server_Auth, pk::TLS_En_Client_Auth,          pk::Eth_Conn_DHCP_Cable,   pk::Eth_Conn_DHCP_WiFi,
+      pk::WiFi_EN_DHCP,       pk::GSM_GPRS_ENABLE_SECOND_SIM};
   for (int key : movers)
     if (sender == controls_[size_t(key)]) return Move_GroupBoxs();
 }
@@ -601,8 +604,7 @@ void TFParGen::FormMouseWheel(int angleDelta) {
   const int lines = QApplication::wheelScrollLines();
   QScrollBar* bar = CPG->verticalScrollBar();
   for (int i = 0; i < lines; ++i)
-    bar->triggerAction(angleDelta > 0 ? QAbstractSlider::SliderSingleStepSub
-                                      : QAbstractSlider::SliderSingleStepAdd);
+    bar->triggerAction(angleDelta > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
 }
 
 bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
@@ -634,27 +636,23 @@ void TFParGen::Btn_OnCertificate(QToolButton* button) {
     messages().error(T(kTextCertificateFolderFailed) + QStringLiteral("\n") + QDir::toNativeSeparators(folder));
     return;
   }
-  const QString chosen = chooseCertificateFile
-                             ? chooseCertificateFile(folder)
-                             : QFileDialog::getOpenFileName(this, T(kTextCertificateDialog), folder,
-                                                            QStringLiteral("Any Files (*)"));
+  const QString chosen = chooseCertificateFile ? chooseCertificateFile(folder)
+                                               : QFileDialog::getOpenFileName(this, T(kTextCertificateDialog), folder,
+                                                                              QStringLiteral("Any Files (*)"));
   if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
   const QString name = QFileInfo(chosen).fileName();
   const QString target = folder + QLatin1Char('/') + name;
   const QFileInfo targetInfo(target);
   // Picked from the folder itself: taken as it is, nothing to copy.
-  const bool sameFile =
-      targetInfo.exists() && !targetInfo.isSymLink() &&
-      QFileInfo(chosen).canonicalFilePath().compare(targetInfo.canonicalFilePath(), kPathCase) == 0;
+  const bool sameFile = targetInfo.exists() && !targetInfo.isSymLink() &&
+                        QFileInfo(chosen).canonicalFilePath().compare(targetInfo.canonicalFilePath(), kPathCase) == 0;
   if (!sameFile) {
     // The copy replaces a link of that name; it never writes through it.
     if ((targetInfo.exists() || targetInfo.isSymLink()) && !messages().question(kOverwriteQuestion)) return;
     const WholeFile source = readWholeFile(chosen);
     QString error;
-    if (!source)
-      error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.reason);
-    else
-      writeFileAtomic(target, source.bytes, &error);
+    if (!source) error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.reason);
+    else writeFileAtomic(target, source.bytes, &error);
     if (!error.isEmpty()) {
       messages().error(T(kTextCertificateCopyFailed) + QStringLiteral("\n") + error);
       return;

@@ -110,14 +110,14 @@ class TFParGen : public DialogFrame {
   Workspace& ws_;
   std::array<QWidget*, kParamCount> controls_{};
   std::array<CollapsiblePanel*, kParPanelCount> panels_{};
-  std::map<int, Row> rows_;                 // by the row's key
-  std::vector<std::vector<int>> rowOrder_;  // the keys of each panel's rows
+  std::map<int, Row> rows_;                           // by the row's key
+  std::vector<std::vector<int>> rowOrder_;            // the keys of each panel's rows
   std::vector<std::pair<QLabel*, int>> extraLabels_;  // captions outside the rows
-  std::map<QWidget*, QWidget*> nextInChain_;           // address fields and where a dot leads
+  std::map<QWidget*, QWidget*> nextInChain_;          // address fields and where a dot leads
   std::map<QToolButton*, QLineEdit*> certificateButtons_;
   QWidget* P_Panels = nullptr;
   bool loading_ = false;
-  FileStamp stamp_;  // ParGen.xml as the last show read it
+  FileStamp stamp_;          // ParGen.xml as the last show read it
   bool loadFailed_ = false;  // ParGen.xml could not be read at the last show
 };
 

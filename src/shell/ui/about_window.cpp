@@ -97,7 +97,8 @@ TFAbout::TFAbout(QWidget* parent) : DialogFrame(parent) {
   Label8 = label("Label8", 128, 93, QStringLiteral("Document Code :"));
   Label12 = label("Label12", 240, 93, QString());
 
-  Label4 = label("Label4", 316, 131, QString(Maker_Web_Server).remove(QRegularExpression(QStringLiteral("^https?://"))));
+  Label4 =
+      label("Label4", 316, 131, QString(Maker_Web_Server).remove(QRegularExpression(QStringLiteral("^https?://"))));
   QFont f = Label4->font();
   f.setUnderline(true);
   Label4->setFont(f);

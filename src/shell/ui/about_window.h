@@ -20,9 +20,8 @@ class TFAbout : public DialogFrame {
   // How a web address is opened in the user's browser; tests replace it.
   std::function<void(const QString&)> openUrl;
 
-  QLabel *Image2 = nullptr, *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr,
-         *Label4 = nullptr, *Label6 = nullptr, *Label8 = nullptr, *Label9 = nullptr,
-         *Label10 = nullptr, *Label12 = nullptr;
+  QLabel *Image2 = nullptr, *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+         *Label6 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr, *Label12 = nullptr;
   QPushButton* LbButton1 = nullptr;
 
  protected:

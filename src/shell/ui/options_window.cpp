@@ -90,8 +90,7 @@ void TFSoftOptions::buildLanguagePage() {
   Btn_Next = new QPushButton(TS_Language);
   Btn_Next->setObjectName(QStringLiteral("Btn_Next"));
   Btn_Next->setGeometry(379, 205, 110, 28);
-  for (QPushButton* b : {Btn_Prev, Btn_Next})
-    connect(b, &QPushButton::clicked, this, [this, b] { Btn_NextClick(b); });
+  for (QPushButton* b : {Btn_Prev, Btn_Next}) connect(b, &QPushButton::clicked, this, [this, b] { Btn_NextClick(b); });
   L_Page_Lang = new QLabel(TS_Language);
   L_Page_Lang->setObjectName(QStringLiteral("L_Page_Lang"));
   L_Page_Lang->move(220, 212);
@@ -180,15 +179,14 @@ void TFSoftOptions::showPageLabels() {
   L_Sel_Lang->setText(T(Txt::SelectedLanguage) + Language_In_Use);
   L_Sel_Lang->adjustSize();
   // Without any language the label reads page 1 of 1.
-  L_Page_Lang->setText(T(Txt::Page) + QString::number(Show_Page) + T(Txt::PageSlash) + QString::number(std::max(1, p.pageCount)));
+  L_Page_Lang->setText(T(Txt::Page) + QString::number(Show_Page) + T(Txt::PageSlash) +
+                       QString::number(std::max(1, p.pageCount)));
   L_Page_Lang->adjustSize();
 }
 
 void TFSoftOptions::showCheckResult() {
   switch (checkResult_) {
-    case CheckResult::None:
-      LL_Check_Update->clear();
-      break;
+    case CheckResult::None: LL_Check_Update->clear(); break;
     case CheckResult::Running:
       LL_Check_Update->setTextFormat(Qt::PlainText);
       LL_Check_Update->setText(T(Txt::AskingTheMakerSWeb));
@@ -278,7 +276,8 @@ void TFSoftOptions::LangClick(int slot) {
   const int index = kLanguageSlots * (Show_Page - 1) + slot - 1;
   if (slot < 1 || slot > kLanguageSlots || index >= SL_Languages.size()) return;
   const QString name = SL_Languages[index].chopped(4);
-  if (!messages().question(T(Txt::DoYouWantToChange) + Language_In_Use + T(Txt::To) + name + T(Txt::QuestionMark))) return;
+  if (!messages().question(T(Txt::DoYouWantToChange) + Language_In_Use + T(Txt::To) + name + T(Txt::QuestionMark)))
+    return;
 
   // The table is built aside, so a file that cannot be read changes nothing; the workspace's
   // language itself changes on OK only.
@@ -292,10 +291,8 @@ void TFSoftOptions::LangClick(int slot) {
   }
   textTable() = table;
   Language_In_Use = probe.Language_Name;  // "English" when the file vanished meanwhile
-  if (Change_Language)
-    Change_Language();
-  else
-    Set_Lang();
+  if (Change_Language) Change_Language();
+  else Set_Lang();
   showPageLabels();
 }
 
@@ -332,8 +329,7 @@ void TFSoftOptions::done(int result) {
 }
 
 bool TFSoftOptions::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+  if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
     for (int k = 0; k < 6; ++k) {
       if (o == I_L[k] || o == L_L[k]) {
         LangClick(k + 1);

@@ -83,19 +83,14 @@ void TFNew_Project::Btn_OKClick() {
   const QString name = E_New_Proj->text();  // exactly as typed
   QString reason;
   switch (createProject(ws_, name, &reason)) {
-    case NewProjectResult::Empty:
-      messages().error(T(Txt::ErrorNameProjectIsNotValid_107));
-      break;
-    case NewProjectResult::Exists:
-      messages().error(T(Txt::ErrorNameProjectIsNotValidBecause));
-      break;
+    case NewProjectResult::Empty: messages().error(T(Txt::ErrorNameProjectIsNotValid_107)); break;
+    case NewProjectResult::Exists: messages().error(T(Txt::ErrorNameProjectIsNotValidBecause)); break;
     case NewProjectResult::Invalid:
       // A name the folder rules refuse gets the rules; a folder the system would not create, its reason.
-      messages().error(T(Txt::ErrorNameProjectIsNotValid_105) + QStringLiteral("\n\n") + (reason.isEmpty() ? T(Txt::ANameIsOneFolder) : reason));
+      messages().error(T(Txt::ErrorNameProjectIsNotValid_105) + QStringLiteral("\n\n") +
+                       (reason.isEmpty() ? T(Txt::ANameIsOneFolder) : reason));
       break;
-    case NewProjectResult::Created:
-      accept();
-      return;
+    case NewProjectResult::Created: accept(); return;
   }
   // The name stays for correction.
   E_New_Proj->setFocus(Qt::OtherFocusReason);

@@ -40,7 +40,7 @@ class TFOpenConf : public DialogFrame {
   QLabel* Label1 = nullptr;
   QListWidget* ListBox1 = nullptr;
   QLabel* L_No_Projects = nullptr;  // shown over the empty list
-  QString Name_Conf;  // the chosen name; empty when the list is empty
+  QString Name_Conf;                // the chosen name; empty when the list is empty
 
  protected:
   void showEvent(QShowEvent* e) override;

@@ -7,7 +7,8 @@
 namespace kv {
 
 TFReceiveJ1939::TFReceiveJ1939(Workspace& ws, QWidget* parent)
-    : FrameWindow(ws, Config{"TFReceiveJ1939",
+    : FrameWindow(ws,
+                  Config{"TFReceiveJ1939",
                          &receiveLayout(),
                          Txt::ReceiveJ1939Frames_2600,
                          Txt::AreYouSureToDelete_2647,

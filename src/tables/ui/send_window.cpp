@@ -7,7 +7,8 @@
 namespace kv {
 
 TFTransmitJ1939::TFTransmitJ1939(Workspace& ws, QWidget* parent)
-    : FrameWindow(ws, Config{"TFTransmitJ1939",
+    : FrameWindow(ws,
+                  Config{"TFTransmitJ1939",
                          &sendLayout(),
                          Txt::TransmitJ1939Frames_2700,
                          Txt::AreYouSureToDelete_2743,

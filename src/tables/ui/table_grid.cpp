@@ -322,8 +322,8 @@ QRect TableDelegate::checkRect(const QStyleOptionViewItem& option) const {
   QStyle* style = w ? w->style() : QApplication::style();
   const int iw = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, w);
   const int ih = style->pixelMetric(QStyle::PM_IndicatorHeight, &option, w);
-  return QRect(option.rect.x() + (option.rect.width() - iw) / 2, option.rect.y() + (option.rect.height() - ih) / 2,
-               iw, ih);
+  return QRect(option.rect.x() + (option.rect.width() - iw) / 2, option.rect.y() + (option.rect.height() - ih) / 2, iw,
+               ih);
 }
 
 void TableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -462,7 +462,6 @@ void TableGrid::setUp() {
   setColumnWidth(0, 44);
 }
 
-
 void TableGrid::resetRows() {
   delegate_->finishEditing();
   model_->table().clear();
@@ -568,8 +567,8 @@ void TableGrid::Table_Header_Auto_Size(int row, int column) {
     width = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + cellMargin;
   } else {
     for (int r = 1; r <= table().rowCount(); ++r) {
-      const QString text = model_->isDataColumn(column) ? table().cell(r, column)
-                                                        : model_->index(r - 1, column).data().toString();
+      const QString text =
+          model_->isDataColumn(column) ? table().cell(r, column) : model_->index(r - 1, column).data().toString();
       if (!text.isEmpty()) width = std::max(width, cellFont.horizontalAdvance(oneLine(text)) + cellMargin);
     }
   }
@@ -678,7 +677,8 @@ QString TableGrid::copyBlock() const {
     QStringList row;
     for (int c : columns) {
       if (!model_->isDataColumn(c)) row << model_->index(r - 1, c).data().toString();
-      else if (layout().isCheckBox(c)) row << (model_->table().cell(r, c) == u"Y" ? QStringLiteral("Y") : QStringLiteral("N"));
+      else if (layout().isCheckBox(c))
+        row << (model_->table().cell(r, c) == u"Y" ? QStringLiteral("Y") : QStringLiteral("N"));
       else row << model_->table().cell(r, c);
     }
     cells << row;
@@ -788,7 +788,8 @@ PasteReport TableGrid::pasteText(const QString& text) {
   model_->endEdit();
   model_->rowsChanged(selection.top(), lastRow);
   // The pasted block stays selected.
-  const QModelIndex topLeft = model_->index(selection.top() - 1, columns.isEmpty() ? selection.left() : columns.first());
+  const QModelIndex topLeft =
+      model_->index(selection.top() - 1, columns.isEmpty() ? selection.left() : columns.first());
   setCurrentIndex(topLeft);
   selectionModel()->select(QItemSelection(topLeft, model_->index(lastRow - 1, lastColumn)),
                            QItemSelectionModel::ClearAndSelect);
@@ -1005,9 +1006,8 @@ void TableGrid::showFind() {
     };
     connect(next, &QToolButton::clicked, this, [go] { go(true); });
     connect(previous, &QToolButton::clicked, this, [go] { go(false); });
-    connect(findEdit_, &QLineEdit::returnPressed, this, [this, go] {
-      go(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
-    });
+    connect(findEdit_, &QLineEdit::returnPressed, this,
+            [this, go] { go(!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)); });
     connect(close, &QToolButton::clicked, this, [this] {
       findBar_->hide();
       setFocus(Qt::OtherFocusReason);
@@ -1090,12 +1090,14 @@ void TableGrid::contextMenuEvent(QContextMenuEvent* event) {
   add(Txt::Find, "Ctrl+F", true, [this] { showFind(); });
   menu.addSeparator();
   add(Txt::ExportCSV, "", true, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QString(T(Txt::ExportCSV)).remove(QStringLiteral("...")), QString(), T(Txt::CSVFilesCsv));
+    const QString path = QFileDialog::getSaveFileName(this, QString(T(Txt::ExportCSV)).remove(QStringLiteral("...")),
+                                                      QString(), T(Txt::CSVFilesCsv));
     if (!path.isEmpty()) exportCsv(path);
     setFocus(Qt::OtherFocusReason);
   });
   add(Txt::ImportCSV, "", true, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QString(T(Txt::ImportCSV)).remove(QStringLiteral("...")), QString(), T(Txt::CSVFilesCsv));
+    const QString path = QFileDialog::getOpenFileName(this, QString(T(Txt::ImportCSV)).remove(QStringLiteral("...")),
+                                                      QString(), T(Txt::CSVFilesCsv));
     if (!path.isEmpty()) importCsv(path);
     setFocus(Qt::OtherFocusReason);
   });

@@ -113,10 +113,10 @@ class TableModel : public QAbstractTableModel {
 // What a paste could not place.
 struct PasteReport {
   int offered = 0, pasted = 0;
-  int belowLastRow = 0;         // values for rows past the table's end
-  int pastLastColumn = 0;       // values right of the last shown column
-  int readOnly = 0;             // values for a computed column
-  QStringList refused;          // "row, column: value" of values a cell does not take
+  int belowLastRow = 0;    // values for rows past the table's end
+  int pastLastColumn = 0;  // values right of the last shown column
+  int readOnly = 0;        // values for a computed column
+  QStringList refused;     // "row, column: value" of values a cell does not take
   bool complete() const { return pasted == offered; }
 };
 

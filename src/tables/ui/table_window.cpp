@@ -166,8 +166,7 @@ void TableWindow::Btn_OKClick() {
     backToGrid();
     return;
   }
-  if (!load_.complete &&
-      !messages().question(T(Txt::WasNotReadWholeWhen).arg(QDir::toNativeSeparators(filePath())))) {
+  if (!load_.complete && !messages().question(T(Txt::WasNotReadWholeWhen).arg(QDir::toNativeSeparators(filePath())))) {
     backToGrid();
     return;
   }

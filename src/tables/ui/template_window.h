@@ -18,7 +18,7 @@ class TFTopicTemplate : public DialogFrame {
   // Set by the caller before each show.
   bool TopicTemplate = true;  // a template cell (false: a topic cell)
   int Working_Mode = 1;
-  int Pub_Sub = 0;            // 0 publish table, 1 subscribe table
+  int Pub_Sub = 0;  // 0 publish table, 1 subscribe table
 
   // Caption and description by TopicTemplate, the keyword list, the focus. Runs on every show.
   void FormShow();

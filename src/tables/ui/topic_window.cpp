@@ -50,8 +50,8 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
   ACG_Pub = makeGrid(ws, tables_.publish, TS_Pub, "ACG_Pub",
                      {180, 60, 44, 76, 70, 60, 100, 40, 100, 170, 68, 58, 60, 68, 100});
   //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
-  ACG_Sub = makeGrid(ws, tables_.subscribe, TS_Sub, "ACG_Sub",
-                     {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
+  ACG_Sub =
+      makeGrid(ws, tables_.subscribe, TS_Sub, "ACG_Sub", {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
   // Beside each row: the frame rows it meets in the converter's arrays.
   // The rows the file holds are counted once for each state of the table, not for every cell.
   auto fileRows = [](const TableModel* m, int keyColumn, FileRows& memo) {
@@ -61,16 +61,20 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
     }
     return memo.rows;
   };
-  ACG_Pub->tableModel()->setComputedColumn(Txt::ReadFrom, Txt::ReadFromHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
-    if (!positions_) return TableModel::ComputedCell{};
-    const ArrayLink link = publishSources(t, row, receiveBytes_, fileRows(ACG_Pub->tableModel(), pub::Topic, pubRows_));
-    return TableModel::ComputedCell{link.text, link.hint, link.warning};
-  }));
-  ACG_Sub->tableModel()->setComputedColumn(Txt::SentBy, Txt::SentByHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
-    if (!positions_) return TableModel::ComputedCell{};
-    const ArrayLink link = subscribeTakers(t, row, sendBytes_, fileRows(ACG_Sub->tableModel(), sub::Topic, subRows_));
-    return TableModel::ComputedCell{link.text, link.hint, false};
-  }));
+  ACG_Pub->tableModel()->setComputedColumn(
+      Txt::ReadFrom, Txt::ReadFromHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
+        if (!positions_) return TableModel::ComputedCell{};
+        const ArrayLink link =
+            publishSources(t, row, receiveBytes_, fileRows(ACG_Pub->tableModel(), pub::Topic, pubRows_));
+        return TableModel::ComputedCell{link.text, link.hint, link.warning};
+      }));
+  ACG_Sub->tableModel()->setComputedColumn(
+      Txt::SentBy, Txt::SentByHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
+        if (!positions_) return TableModel::ComputedCell{};
+        const ArrayLink link =
+            subscribeTakers(t, row, sendBytes_, fileRows(ACG_Sub->tableModel(), sub::Topic, subRows_));
+        return TableModel::ComputedCell{link.text, link.hint, false};
+      }));
   for (TableGrid* g : {ACG_Pub, ACG_Sub}) g->tableModel()->setComputedAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   ACG_Pub->setColumnWidth(ACG_Pub->tableModel()->computedColumn(), 220);
   ACG_Sub->setColumnWidth(ACG_Sub->tableModel()->computedColumn(), 220);
@@ -117,9 +121,7 @@ void TFMQTT_Set_Topic::Set_Lang() {
 
 QList<TableGrid*> TFMQTT_Set_Topic::grids() const { return {ACG_Pub, ACG_Sub}; }
 
-TableGrid* TFMQTT_Set_Topic::currentGrid() const {
-  return PC_Topic->currentWidget() == TS_Sub ? ACG_Sub : ACG_Pub;
-}
+TableGrid* TFMQTT_Set_Topic::currentGrid() const { return PC_Topic->currentWidget() == TS_Sub ? ACG_Sub : ACG_Pub; }
 
 bool TFMQTT_Set_Topic::copyFlag(TableGrid* grid) const { return grid == ACG_Sub ? Do_Copy_Sub : Do_Copy_Pub; }
 
@@ -130,7 +132,9 @@ void TFMQTT_Set_Topic::setCopied(TableGrid* grid) {
 
 QString TFMQTT_Set_Topic::filePath() const { return ws().MQTT_Set_Topic_File; }
 
-int TFMQTT_Set_Topic::templateColumn(TableGrid* grid) const { return grid == ACG_Sub ? int(sub::Template) : int(pub::Template); }
+int TFMQTT_Set_Topic::templateColumn(TableGrid* grid) const {
+  return grid == ACG_Sub ? int(sub::Template) : int(pub::Template);
+}
 
 bool TFMQTT_Set_Topic::FileSeen::changed(const QString& at) {
   QFile file(at);
@@ -178,8 +182,8 @@ void TFMQTT_Set_Topic::FormShow() {
   const bool framesChanged = readFrameFiles();
   // Shown again as they stand when nothing was edited since the file was read and the file on
   // disk still holds the same bytes; otherwise read again (Cancel's edits are dropped that way).
-  const bool edited = ACG_Pub->tableModel()->changeCount() != pubChanges_ ||
-                      ACG_Sub->tableModel()->changeCount() != subChanges_;
+  const bool edited =
+      ACG_Pub->tableModel()->changeCount() != pubChanges_ || ACG_Sub->tableModel()->changeCount() != subChanges_;
   const bool fileChanged = topicFile_.changed(filePath());
   if (edited || fileChanged || !topicFile_.exists) {
     tables_.allowCrLf = CB_Allow_CR_LF->isChecked();

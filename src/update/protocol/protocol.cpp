@@ -12,9 +12,7 @@ void putU32(QByteArray& b, quint32 v) {
   putU16(b, quint16(v >> 16));
   putU16(b, quint16(v & 0xFFFF));
 }
-quint16 getU16(const QByteArray& b, int at) {
-  return quint16(quint8(b[at]) << 8 | quint8(b[at + 1]));
-}
+quint16 getU16(const QByteArray& b, int at) { return quint16(quint8(b[at]) << 8 | quint8(b[at + 1])); }
 quint32 getU32(const QByteArray& b, int at) { return quint32(getU16(b, at)) << 16 | getU16(b, at + 2); }
 
 quint16 crc16(const QByteArray& data) {
@@ -96,8 +94,8 @@ QString plainText(const QByteArray& bytes, int limit) {
   QString out;
   for (const QChar c : QString::fromUtf8(bytes)) {
     if (out.size() >= limit) break;
-    const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator ||
-                           c == QChar::ParagraphSeparator;
+    const bool lineBreak =
+        c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
     if (lineBreak) out += u' ';
     else if (c.isPrint() && !c.isSurrogate()) out += c;
   }

@@ -56,8 +56,8 @@ QString commandName(quint8 command);
 QString plainText(const QByteArray& bytes, int limit = 64);
 QString statusText(quint8 status);
 
-quint16 crc16(const QByteArray& data);   // CRC-16/CCITT-FALSE
-quint32 crc32(const QByteArray& data);   // CRC-32 (IEEE 802.3)
+quint16 crc16(const QByteArray& data);  // CRC-16/CCITT-FALSE
+quint32 crc32(const QByteArray& data);  // CRC-32 (IEEE 802.3)
 
 // Big-endian helpers.
 void putU16(QByteArray& b, quint16 v);
@@ -71,7 +71,7 @@ struct Region {
 };
 constexpr quint32 kMemorySize = 0x100000;
 constexpr Region kParameterArea{0x07000, 0x07800};
-constexpr Region kSystemArea{0x07800, 0x08000};   // protection values, internal data, CSS
+constexpr Region kSystemArea{0x07800, 0x08000};  // protection values, internal data, CSS
 constexpr Region kFirmwareArea{0x08000, 0x80000};
 constexpr Region kDataArea{0x80000, 0x100000};
 // Bank 1 is the firmware area; bank 2 the parameter and data areas.

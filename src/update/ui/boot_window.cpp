@@ -148,7 +148,7 @@ void TFBoot::FormShow() {
   P_Options->show();
   setFixedSize(kClientWidth, kTitleHeight + kAddressHeight + kOptionsHeight + kButtonsHeight);
 
-  QWidget* order[] = {E_IP1, E_IP2, E_IP3, E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
+  QWidget* order[] = {E_IP1,      E_IP2,     E_IP3, E_IP4, CB_Update_Options, CB_Update_Option_Read_Back,
                       Btn_Update, Btn_Cancel};
   for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
@@ -291,9 +291,7 @@ void TFBoot::runUpdater() {
   wait.limitMs = updaterLimitMs;
   // The updater shows no window of its own: its progress is shown here, and Abort reaches it.
   wait.environment = {QStringLiteral("KOLVANE_UPDATER_FOR_CONFIGURATOR=1")};
-  wait.tick = [&progress](qint64 elapsedMs, const QStringList& lines) {
-    progress.update(elapsedMs, lines);
-  };
+  wait.tick = [&progress](qint64 elapsedMs, const QStringList& lines) { progress.update(elapsedMs, lines); };
   wait.stopRequested = [&progress] { return progress.stopRequested(); };
   lastRun = Start_Program(program, {}, false, wait);
   progress.end();
@@ -305,7 +303,9 @@ void TFBoot::runUpdater() {
     if (!line.startsWith(QLatin1String("@ABORTED "))) continue;
     const QString left = line.section(u' ', 1, 1);
     recordUpdate(1, QStringLiteral("stopped, the converter is %1").arg(left));
-    messages().warning(T(left == QLatin1String("unchanged") ? 5031 : left == QLatin1String("in-boot-loader") ? 5032 : 5033));
+    messages().warning(T(left == QLatin1String("unchanged")        ? 5031
+                         : left == QLatin1String("in-boot-loader") ? 5032
+                                                                   : 5033));
     return;
   }
 
@@ -330,12 +330,14 @@ void TFBoot::runUpdater() {
                          .arg(line.section(u' ', 4), line.section(u' ', 2, 2));
         }
         recordUpdate(0, QStringLiteral("done, verified"));
-        messages().information(written.isEmpty() ? T(Txt::TheDeviceUpdateIsComplete) : T(Txt::TheDeviceUpdateIsComplete) + QStringLiteral("\n\n") + written.join(u'\n'));
+        messages().information(written.isEmpty()
+                                   ? T(Txt::TheDeviceUpdateIsComplete)
+                                   : T(Txt::TheDeviceUpdateIsComplete) + QStringLiteral("\n\n") + written.join(u'\n'));
       } else {
         const QString failure = updaterFailure(lastRun.output);
         recordUpdate(lastRun.exitCode, QStringLiteral("failed: ") + failure);
-        messages().error(T(Txt::TheDeviceUpdateFailed).arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode)
-                                                        : failure));
+        messages().error(T(Txt::TheDeviceUpdateFailed)
+                             .arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode) : failure));
       }
       break;
   }
@@ -378,7 +380,8 @@ bool TFBoot::confirmChanges() {
   words.more = T(Txt::AndMore);
   words.size = T(Txt::SizeBytes);
   words.bytesDiffer = T(Txt::BytesDiffer);
-  const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(job_.projectFolder, *address), images, words);
+  const std::optional<QStringList> changes =
+      diffAgainstFolder(sentImagesFolder(job_.projectFolder, *address), images, words);
   QString text;
   if (!changes) {
     text = T(Txt::FirstUpdateOfFromThis).arg(shown);
@@ -399,7 +402,9 @@ void TFBoot::recordUpdate(int exitCode, const QString& result) {
   const auto address = parseAddress(joinOctets(job_.octets));
   if (!address || job_.projectFolder.isEmpty()) return;
   const QList<SentImage> images = jobImages(job_);
-  const QString options = QLatin1String(job_.option == FirmwareOnly ? "--firmware" : job_.option == ConfigurationOnly ? "--configuration" : "--all") +
+  const QString options = QLatin1String(job_.option == FirmwareOnly        ? "--firmware"
+                                        : job_.option == ConfigurationOnly ? "--configuration"
+                                                                           : "--all") +
                           (job_.readBack ? QStringLiteral(" --read-back") : QString());
   // A record that cannot be written does not change the outcome the user is about to see.
   QString error;

@@ -64,7 +64,7 @@ class TFBoot : public DialogFrame {
   QComboBox* CB_Update_Options;
   QCheckBox* CB_Update_Option_Read_Back;
   QPushButton* Btn_Update;
-  QLabel* L_Status;      // "Checking <address> ..." while the address is checked
+  QLabel* L_Status;  // "Checking <address> ..." while the address is checked
   QProgressBar* PB_Busy;
 
   // Why the typed address cannot be one converter's, empty when it may be.

@@ -39,9 +39,7 @@ class BrokerTestButton : public testing::Test {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }
-  void TearDown() override {
-    w.reset();
-  }
+  void TearDown() override { w.reset(); }
   QLineEdit* edit(int key) const { return qobject_cast<QLineEdit*>(w->control(key)); }
   QString result() const { return w->P_Broker_Test->L_Broker_Test_Result->text(); }
   bool finished() const { return !w->P_Broker_Test->job().running(); }

@@ -33,15 +33,17 @@ void writeProject(const TempDir& dir, int extraTopics = 0) {
   pubRow("speed", 8, 8);
   pubRow("late", 20, 8);
   for (int i = 0; i < extraTopics; ++i) pubRow("t" + QByteArray::number(i), i % 24, 1);
-  writeFile(dir.file("MQTT_Set_Topic.xml"),
-            "<MQTT_Set_Topic><MQTT_Publish>" + pub +
-                "</MQTT_Publish><MQTT_Subscribe>"
-                "<row Topic=\"a\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"8\" Position=\"0\" Mnemonic=\"\"/>"
-                "<row Topic=\"b\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" Position=\"4\" Mnemonic=\"\"/>"
-                "</MQTT_Subscribe></MQTT_Set_Topic>");
+  writeFile(
+      dir.file("MQTT_Set_Topic.xml"),
+      "<MQTT_Set_Topic><MQTT_Publish>" + pub +
+          "</MQTT_Publish><MQTT_Subscribe>"
+          "<row Topic=\"a\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"8\" Position=\"0\" Mnemonic=\"\"/>"
+          "<row Topic=\"b\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"4\" Position=\"4\" Mnemonic=\"\"/>"
+          "</MQTT_Subscribe></MQTT_Set_Topic>");
   writeFile(dir.file("J1939_Rec_Frames.xml"),
             "<Receive_J1939><row DP=\"0\" PGN=\"61444\" SA=\"0\" Mnemonic=\"EEC1\"/>"
-            "<row DP=\"0\" PGN=\"65262\" SA=\"0\" TP=\"Y\" TP_Start=\"0\" TP_NByte=\"16\" Mnemonic=\"ET1\"/></Receive_J1939>");
+            "<row DP=\"0\" PGN=\"65262\" SA=\"0\" TP=\"Y\" TP_Start=\"0\" TP_NByte=\"16\" "
+            "Mnemonic=\"ET1\"/></Receive_J1939>");
   writeFile(dir.file("J1939_Send_Frames.xml"),
             "<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"61184\" SA=\"0\" Mnemonic=\"PROP\"/></Transmit_J1939>");
 }
@@ -77,8 +79,8 @@ TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
   const struct {
     MapLane lane;
     int row;
-  } cases[] = {{MapLane::Receive, 2}, {MapLane::Publish, 2}, {MapLane::Publish, 3}, {MapLane::Subscribe, 2},
-               {MapLane::Send, 1}};
+  } cases[] = {
+      {MapLane::Receive, 2}, {MapLane::Publish, 2}, {MapLane::Publish, 3}, {MapLane::Subscribe, 2}, {MapLane::Send, 1}};
   for (const auto& c : cases) {
     const int i = segmentIndex(*map, c.lane, c.row);
     ASSERT_GE(i, 0);
@@ -89,8 +91,7 @@ TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
     const QString tip = map->toolTipAt(at);
     EXPECT_TRUE(tip.contains(MapDrawing::laneTitle(c.lane))) << tip.toStdString();
     const MapSegment& seg = map->drawing().map().segments[size_t(i)];
-    EXPECT_TRUE(tip.contains(T(1307).arg(c.row).arg(seg.begin).arg(seg.end() - 1)))
-        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(T(1307).arg(c.row).arg(seg.begin).arg(seg.end() - 1))) << tip.toStdString();
     QTest::mouseDClick(map, Qt::LeftButton, {}, at);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0][0].value<MapLane>(), c.lane);
@@ -98,7 +99,9 @@ TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
     opened.clear();
   }
   // A segment under a warning says it in its hint; the receive frames name PGN and mnemonic.
-  EXPECT_TRUE(map->drawing().tooltip(segmentIndex(*map, MapLane::Publish, 3)).contains(T(1171).arg(T(733)).arg(3).arg(20).arg(27).arg(24)));
+  EXPECT_TRUE(map->drawing()
+                  .tooltip(segmentIndex(*map, MapLane::Publish, 3))
+                  .contains(T(1171).arg(T(733)).arg(3).arg(20).arg(27).arg(24)));
   EXPECT_TRUE(map->drawing().tooltip(segmentIndex(*map, MapLane::Receive, 1)).contains("PGN 61444 SA 0 EEC1"));
   // The warnings list: every warning, in the warning colour.
   ASSERT_EQ(w.LB_Warnings->count(), int(map->drawing().map().warnings.size()));
@@ -171,13 +174,13 @@ TEST_F(MapWindowTest, ACrowdedLaneIsABandUntilZoomedIn) {
 }
 
 TEST_F(MapWindowTest, AProjectThatDoesNotCompileSaysWhy) {
-  writeFile(dir.file("J1939_Rec_Frames.xml"),
-            "<Receive_J1939><row DP=\"0\"");
+  writeFile(dir.file("J1939_Rec_Frames.xml"), "<Receive_J1939><row DP=\"0\"");
   TFDataMap w;
   w.showProject(dir.path());
   EXPECT_TRUE(w.Map->drawing().map().segments.empty());
   ASSERT_EQ(w.LB_Warnings->count(), 1);
-  EXPECT_TRUE(w.LB_Warnings->item(0)->text().startsWith(T(1308).arg(QString()))) << w.LB_Warnings->item(0)->text().toStdString();
+  EXPECT_TRUE(w.LB_Warnings->item(0)->text().startsWith(T(1308).arg(QString())))
+      << w.LB_Warnings->item(0)->text().toStdString();
 }
 
 TEST_F(MapWindowTest, SvgPictureHoldsEverySegment) {

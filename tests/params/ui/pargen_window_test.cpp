@@ -35,9 +35,7 @@ class ParGenWindow : public testing::Test {
     workspace_.ParGen_File = project + QStringLiteral("/ParGen.xml");
     w = std::make_unique<TFParGen>(workspace_);
   }
-  void TearDown() override {
-    w.reset();
-  }
+  void TearDown() override { w.reset(); }
 
   QString file() const { return workspace_.ParGen_File; }
   QLineEdit* edit(int key) const { return qobject_cast<QLineEdit*>(w->control(key)); }
@@ -123,7 +121,8 @@ TEST_F(ParGenWindow, EveryValueSurvivesOpenAndOkByteForByte) {
   // and saves when the user says so.
   ASSERT_EQ(msgs.messages.shown.size(), 1);
   EXPECT_EQ(msgs.messages.shown[0].kind, ScriptedMessages::Kind::Question);
-  EXPECT_TRUE(msgs.messages.last().contains("is not a file of the Certificates folder")) << msgs.messages.last().toStdString();
+  EXPECT_TRUE(msgs.messages.last().contains("is not a file of the Certificates folder"))
+      << msgs.messages.last().toStdString();
   EXPECT_EQ(test::readFile(file()), before);
 }
 
@@ -216,8 +215,14 @@ TEST_F(ParGenWindow, ChecksReadTheControlsAsTheyAre) {
 
 TEST_F(ParGenWindow, PanelsStackInOrderWithHeadingsMadeOnce) {
   open();
-  const char* headings[] = {"1. Select Device", "2. Ethernet Connection", "3. J1939", "4. MQTT", "5. Ethernet",
-                            "6. TLS (Transport Layer Security)", "7. NTP (Network Time Protocol)", "8. Wi-Fi",
+  const char* headings[] = {"1. Select Device",
+                            "2. Ethernet Connection",
+                            "3. J1939",
+                            "4. MQTT",
+                            "5. Ethernet",
+                            "6. TLS (Transport Layer Security)",
+                            "7. NTP (Network Time Protocol)",
+                            "8. Wi-Fi",
                             "9. GSM / GPRS / LTE"};
   int y = 0;
   for (int i = 0; i < kParPanelCount; ++i) {
@@ -236,8 +241,7 @@ TEST_F(ParGenWindow, PanelsStackInOrderWithHeadingsMadeOnce) {
   combo(pk::WiFi_Type)->setCurrentIndex(1);
   w->Set_Lang();
   bool captionRenewed = false;
-  for (QLabel* l : panel(ParPanel::Ethernet_Connection)->findChildren<QLabel*>())
-    captionRenewed |= l->text() == "Nom";
+  for (QLabel* l : panel(ParPanel::Ethernet_Connection)->findChildren<QLabel*>()) captionRenewed |= l->text() == "Nom";
   EXPECT_TRUE(captionRenewed);
   EXPECT_EQ(panel(ParPanel::Select_Device)->header()->text(), "1. Select Device");
   EXPECT_EQ(combo(pk::WiFi_Type)->currentIndex(), 0);
@@ -289,7 +293,10 @@ TEST_F(ParGenWindow, ConnectionTypeCollapsesAndDisablesWiFiAndMobilePanels) {
   CollapsiblePanel* gsm = panel(ParPanel::GSM_GPRS);
   QCheckBox* dhcpWiFi = check(pk::Eth_Conn_DHCP_WiFi);
   dhcpWiFi->setChecked(true);
-  struct Case { int position; bool wifi, gsm, dhcpWiFiEnabled; };
+  struct Case {
+    int position;
+    bool wifi, gsm, dhcpWiFiEnabled;
+  };
   for (Case c : {Case{1, true, false, true}, Case{0, false, false, false}, Case{2, false, true, false},
                  Case{1, true, false, true}}) {
     combo(pk::Select_Device)->setCurrentIndex(c.position);
@@ -332,9 +339,8 @@ TEST_F(ParGenWindow, WiFiRowsByModeSecurityAndDhcp) {
   EXPECT_TRUE(edit(pk::WiFi_IP1)->isEnabled());
 
   combo(pk::WiFi_Type)->setCurrentIndex(1);  // Station
-  for (const char* gone : {"CB_WiFi2_Secure_Type", "CB_WiFi2_En_DHCP", "E_WiFi2_DHCP_First_IP1",
-                           "E_WiFi2_Lease_Time", "CB_WiFi2_Max_Client", "CB_WiFi2_Channel",
-                           "E_WiFi2_IP2_IP1", "L_WiFi2_IP1", "L_WiFi2_IP2"})
+  for (const char* gone : {"CB_WiFi2_Secure_Type", "CB_WiFi2_En_DHCP", "E_WiFi2_DHCP_First_IP1", "E_WiFi2_Lease_Time",
+                           "CB_WiFi2_Max_Client", "CB_WiFi2_Channel", "E_WiFi2_IP2_IP1", "L_WiFi2_IP1", "L_WiFi2_IP2"})
     EXPECT_FALSE(shows(gone)) << gone;
   EXPECT_EQ(top("E_WiFi2_Password"), inputTop(5));
   EXPECT_FALSE(edit(pk::WiFi_IP1)->isEnabled());
@@ -369,12 +375,13 @@ TEST_F(ParGenWindow, CableDhcpTlsAndSecondSimRows) {
 }
 
 TEST_F(ParGenWindow, OutOfRangeListIndexChoosesNothingAndWritesMinusOne) {
-  test::writeFile(file(), "<Par_Gen><Select_Device>5</Select_Device><WiFi_Type>7</WiFi_Type>"
-                          "<NTP_Poll_Time>1</NTP_Poll_Time></Par_Gen>");
+  test::writeFile(file(),
+                  "<Par_Gen><Select_Device>5</Select_Device><WiFi_Type>7</WiFi_Type>"
+                  "<NTP_Poll_Time>1</NTP_Poll_Time></Par_Gen>");
   open();
   EXPECT_EQ(combo(pk::Select_Device)->currentIndex(), -1);
-  EXPECT_TRUE(panel(ParPanel::GSM_GPRS)->isExpanded());      // laid out as mobile data
-  EXPECT_FALSE(shows("CB_WiFi2_Secure_Type"));               // and Wi-Fi as a station
+  EXPECT_TRUE(panel(ParPanel::GSM_GPRS)->isExpanded());  // laid out as mobile data
+  EXPECT_FALSE(shows("CB_WiFi2_Secure_Type"));           // and Wi-Fi as a station
   clickOK();
   const QByteArray out = test::readFile(file());
   EXPECT_TRUE(out.contains("<Select_Device>-1</Select_Device>"));
@@ -387,7 +394,10 @@ TEST_F(ParGenWindow, FullStopMovesAlongTheAddressChains) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
   combo(pk::Select_Device)->setCurrentIndex(1);
   check(pk::WiFi_EN_DHCP)->setChecked(true);
-  struct Case { int from; int to; };  // to == from: the focus stays
+  struct Case {
+    int from;
+    int to;
+  };  // to == from: the focus stays
   const Case cases[] = {
       {pk::Ethernet_IP4, pk::Ethernet_SM1},
       {pk::Ethernet_SM4, pk::Ethernet_GAT1},
@@ -430,7 +440,11 @@ TEST_F(ParGenWindow, FullStopMovesAlongTheAddressChains) {
 
 TEST_F(ParGenWindow, InputLimitsStopTypingButKeepFileValues) {
   open();
-  struct Case { int key; QString typed; QString expected; };
+  struct Case {
+    int key;
+    QString typed;
+    QString expected;
+  };
   const Case cases[] = {
       {pk::Eth_Conn_Device_Name, QString(40, u'n'), QString(31, u'n')},
       {pk::GSM_GPRS_PIN, QStringLiteral("12a34567890"), QStringLiteral("12345678")},
@@ -555,8 +569,7 @@ TEST_F(ParGenWindow, CertificateButtonsCopyIntoTheProjectAndFillTheirField) {
   edit(pk::TLS_Client_Auth_Key)->setText(QStringLiteral("old"));
   msgs.messages.answers = {false};
   QTest::mouseClick(find<QToolButton>("Btn_TLS_Client_Cert_Key"), Qt::LeftButton);
-  EXPECT_EQ(msgs.messages.last(),
-            "This file is already present in Certificates folder. Do you want to overwrite?");
+  EXPECT_EQ(msgs.messages.last(), "This file is already present in Certificates folder. Do you want to overwrite?");
   EXPECT_EQ(test::readFile(certs + "/ca.pem"), "OLD");
   EXPECT_EQ(edit(pk::TLS_Client_Auth_Key)->text(), "old");
   msgs.messages.answers = {true};

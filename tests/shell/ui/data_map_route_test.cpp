@@ -31,17 +31,17 @@ class DataMapRoute : public ::testing::Test {
     test::writeFile(project + "/ParGen.xml", "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
     QByteArray sub;
     for (int i = 0; i < 5; ++i)
-      sub += "<row Topic=\"s" + QByteArray::number(i) + "\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"1\" "
-             "Position=\"" + QByteArray::number(i) + "\" Mnemonic=\"\"/>";
+      sub += "<row Topic=\"s" + QByteArray::number(i) +
+             "\" Retained=\"N\" QoS=\"0\" DataType=\"Int\" Dimension=\"1\" "
+             "Position=\"" +
+             QByteArray::number(i) + "\" Mnemonic=\"\"/>";
     test::writeFile(project + "/MQTT_Set_Topic.xml",
                     "<MQTT_Set_Topic><MQTT_Publish/><MQTT_Subscribe>" + sub + "</MQTT_Subscribe></MQTT_Set_Topic>");
     test::writeFile(project + "/J1939_Rec_Frames.xml",
                     "<Receive_J1939><row DP=\"0\" PGN=\"61444\" SA=\"0\" Mnemonic=\"\"/>"
                     "<row DP=\"0\" PGN=\"61445\" SA=\"0\" Mnemonic=\"\"/></Receive_J1939>");
   }
-  void TearDown() override {
-    Build_Text_Table();
-  }
+  void TearDown() override { Build_Text_Table(); }
   Workspace workspace_;  // the test's own workspace
   test::TempDir dir;
   test::ScopedMessages msgs;

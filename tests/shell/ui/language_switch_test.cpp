@@ -57,8 +57,8 @@ QStringList shownTexts(QWidget* w) {
 
 // The blocks of the text table that this model's windows read (the language limit aside).
 bool inModelBlocks(int i) {
-  const int blocks[][2] = {{0, 699},     {700, 799},   {1000, 1199}, {1300, 1319}, {1700, 2099},
-                           {2600, 2799}, {4100, 4299}, {5000, 5099}};
+  const int blocks[][2] = {{0, 699},     {700, 799},   {1000, 1199}, {1300, 1319},
+                           {1700, 2099}, {2600, 2799}, {4100, 4299}, {5000, 5099}};
   for (const auto& b : blocks)
     if (i >= b[0] && i <= b[1]) return true;
   return false;
@@ -221,7 +221,7 @@ TEST_F(LanguageSwitchTest, TheChoiceSurvivesARestartOnlyAfterOk) {
 
   openOptions(false);
   EXPECT_EQ(main().L_Begin->text(), "Anfang");  // shown at once, even after Cancel
-  main().close();                                // the program ends
+  main().close();                               // the program ends
   start();
   EXPECT_EQ(ws->Language_Name, "English");
   EXPECT_EQ(main().L_Begin->text(), "Begin");

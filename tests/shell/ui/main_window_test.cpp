@@ -93,8 +93,8 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder) {
 
 TEST_F(MainWindowTest, StepsNeedAProject) {
   start();
-  for (QPushButton* b : {win->Btn_Prm_Gen, win->Btn_MQTT_Set_Topic, win->Btn_CAN_Rec_Frame,
-                         win->Btn_CAN_Send_Frame, win->Btn_CreateBin}) {
+  for (QPushButton* b : {win->Btn_Prm_Gen, win->Btn_MQTT_Set_Topic, win->Btn_CAN_Rec_Frame, win->Btn_CAN_Send_Frame,
+                         win->Btn_CreateBin}) {
     msgs.messages.clear();
     QTest::mouseClick(b, Qt::LeftButton);
     ASSERT_EQ(msgs.messages.shown.size(), 1) << b->objectName().toStdString();

@@ -28,8 +28,10 @@ QByteArray repeat(int n, const QByteArray& row) {
   return out;
 }
 
-const QByteArray kPubRow = R"(<row Topic="t" Retained="N" QoS="0" DataType="Int" Dimension="1" Position="0" Mnemonic=""/>)";
-const QByteArray kSubRow = R"(<row Topic="s" Retained="N" QoS="0" DataType="Int" Dimension="1" Position="0" Mnemonic=""/>)";
+const QByteArray kPubRow =
+    R"(<row Topic="t" Retained="N" QoS="0" DataType="Int" Dimension="1" Position="0" Mnemonic=""/>)";
+const QByteArray kSubRow =
+    R"(<row Topic="s" Retained="N" QoS="0" DataType="Int" Dimension="1" Position="0" Mnemonic=""/>)";
 QByteArray topicFile(const QByteArray& pub, const QByteArray& sub = kSubRow) {
   return "<MQTT_Set_Topic><MQTT_Publish>" + pub + "</MQTT_Publish><MQTT_Subscribe>" + sub +
          "</MQTT_Subscribe></MQTT_Set_Topic>";
@@ -60,17 +62,19 @@ const BrokenFile kBroken[] = {
     {"text after the root", ProjectFileKind::SendFrames, "<Transmit_J1939/>junk", "is not a valid XML file"},
     {"CDATA end in text", ProjectFileKind::ParGen, "<Par_Gen><MQTT_Server_URL>]]></MQTT_Server_URL></Par_Gen>",
      "is not a valid XML file"},
-    {"unclosed element", ProjectFileKind::ParGen, "<Par_Gen><MQTT_Server_URL>x</MQTT_Server_URL>", "is not a valid XML file"},
+    {"unclosed element", ProjectFileKind::ParGen, "<Par_Gen><MQTT_Server_URL>x</MQTT_Server_URL>",
+     "is not a valid XML file"},
     {"empty file", ProjectFileKind::Topics, "", "is not a valid XML file"},
     {"unknown declared encoding", ProjectFileKind::ParGen,
      "<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?><Par_Gen><NTP_Poll_Time>1</NTP_Poll_Time></Par_Gen>",
      "x-no-such-encoding"},
     {"table element missing", ProjectFileKind::Topics, "<MQTT_Set_Topic><MQTT_Publish/></MQTT_Set_Topic>",
      "has no MQTT_Subscribe element"},
-    {"publish row without Mnemonic", ProjectFileKind::Topics,
-     topicFile(R"(<row Topic="a" Retained="N" QoS="0"/>)"), "row 1 of MQTT_Publish has no Mnemonic attribute"},
+    {"publish row without Mnemonic", ProjectFileKind::Topics, topicFile(R"(<row Topic="a" Retained="N" QoS="0"/>)"),
+     "row 1 of MQTT_Publish has no Mnemonic attribute"},
     {"subscribe row without Retained", ProjectFileKind::Topics,
-     topicFile(kPubRow, R"(<row Topic="s" QoS="0" Mnemonic=""/>)"), "row 1 of MQTT_Subscribe has no Retained attribute"},
+     topicFile(kPubRow, R"(<row Topic="s" QoS="0" Mnemonic=""/>)"),
+     "row 1 of MQTT_Subscribe has no Retained attribute"},
     {"topic table over 1024 rows", ProjectFileKind::Topics, topicFile(repeat(1100, kPubRow)), "holds 1100 rows"},
     {"receive table over 512 rows", ProjectFileKind::ReceiveFrames,
      "<Receive_J1939>" + repeat(513, kRxRow) + "</Receive_J1939>", "holds 513 rows"},
@@ -135,9 +139,8 @@ TEST_F(OneVerdict, BrokenFilesAreRefusedAlikeByTheWindowCheckAndTheCompiler) {
 
     // check reports the compiler's refusal in the same words, under the same file.
     const ProjectReport report = checkProject(files());
-    const bool same = std::any_of(report.errors.begin(), report.errors.end(), [&](const ProjectIssue& i) {
-      return i.file == b.kind && i.message == compilerSays;
-    });
+    const bool same = std::any_of(report.errors.begin(), report.errors.end(),
+                                  [&](const ProjectIssue& i) { return i.file == b.kind && i.message == compilerSays; });
     EXPECT_TRUE(same) << compilerSays.toStdString();
 
     const QString window = windowSays(b.kind);
@@ -189,11 +192,13 @@ TEST_F(OneVerdict, TheTopicWindowRefusesWhatTheCompilerWouldRefuse) {
   }
   w.updateAreaUsage();
   EXPECT_TRUE(w.L_MQTT_Area->text().startsWith(u"MQTT area: ")) << w.L_MQTT_Area->text().toStdString();
-  EXPECT_TRUE(w.L_MQTT_Area->text().endsWith(QStringLiteral("491\u00A0520 bytes"))) << w.L_MQTT_Area->text().toStdString();
+  EXPECT_TRUE(w.L_MQTT_Area->text().endsWith(QStringLiteral("491\u00A0520 bytes")))
+      << w.L_MQTT_Area->text().toStdString();
   msgs.messages.clear();
   w.Btn_OK->click();
   ASSERT_EQ(msgs.messages.shown.size(), 1);
-  EXPECT_TRUE(msgs.messages.last().contains(u"but the converter has room for 491520 bytes")) << msgs.messages.last().toStdString();
+  EXPECT_TRUE(msgs.messages.last().contains(u"but the converter has room for 491520 bytes"))
+      << msgs.messages.last().toStdString();
   EXPECT_FALSE(QFile::exists(path(ProjectFileKind::Topics)));
 
   // Short again: it saves, and the project compiles.

@@ -105,7 +105,9 @@ class PeriodicCheckTest : public ::testing::Test {
     emit win->updateCheckDue();
     EXPECT_FALSE(win->Timer_Update->isActive());  // no second tick while asking
   }
-  void waitForAnswer() { ASSERT_TRUE(QTest::qWaitFor([&] { return !win->Update_Check->running(); }, 5000)); }
+  void waitForAnswer() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !win->Update_Check->running(); }, 5000));
+  }
 
   test::TempDir dir;
   test::ScopedMessages msgs;

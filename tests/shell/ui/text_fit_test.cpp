@@ -53,8 +53,7 @@ QString name(const QWidget* w) {
 QStringList clippedTexts(QWidget* window) {
   QStringList out;
   auto report = [&out](const QWidget* w, const QString& text, int need, int have) {
-    if (need > have)
-      out << QStringLiteral("%1 \"%2\": needs %3 px, has %4").arg(name(w), text).arg(need).arg(have);
+    if (need > have) out << QStringLiteral("%1 \"%2\": needs %3 px, has %4").arg(name(w), text).arg(need).arg(have);
   };
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(window) || w->width() <= 0) continue;
@@ -86,8 +85,8 @@ QStringList clippedTexts(QWidget* window) {
       for (int i = 0; i < c->count(); ++i) {
         QStyleOptionComboBox opt;
         opt.initFrom(c);
-        const QSize need = c->style()->sizeFromContents(
-            QStyle::CT_ComboBox, &opt, QSize(fm.horizontalAdvance(c->itemText(i)), fm.height()), c);
+        const QSize need = c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt,
+                                                        QSize(fm.horizontalAdvance(c->itemText(i)), fm.height()), c);
         report(c, c->itemText(i), need.width(), c->width());
       }
     } else if (auto* t = qobject_cast<QTabBar*>(w)) {
@@ -130,9 +129,7 @@ class TextFit : public ::testing::TestWithParam<Case> {
                         .toUtf8());
     QDir().mkpath(dir.file(QStringLiteral("PROJECTS/Demo")));
   }
-  void TearDown() override {
-    Build_Text_Table();
-  }
+  void TearDown() override { Build_Text_Table(); }
 
   Workspace workspace_;  // the test's own workspace
   test::TempDir dir;
@@ -144,8 +141,8 @@ TEST_P(TextFit, EveryVisibleTextFitsItsControl) {
   TFKolvanoFirmWare& main = windows.mainWindow();
   windows.createOtherWindows();
   const TFKolvanoFirmWare::Windows& w = main.windows();
-  const QList<QDialog*> dialogs{w.parGen, w.newProject, w.openConf, w.about, w.options, w.topics,
-                                w.boot,   w.topicTemplate, w.receive, w.send, w.dataMap};
+  const QList<QDialog*> dialogs{w.parGen, w.newProject,    w.openConf, w.about, w.options, w.topics,
+                                w.boot,   w.topicTemplate, w.receive,  w.send,  w.dataMap};
   if (GetParam().switched) {
     // Every window has been shown once in English: what was measured then must not stay.
     main.show();
@@ -190,9 +187,8 @@ TEST_P(TextFit, EveryVisibleTextFitsItsControl) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit,
-                         ::testing::Values(Case{"English", false}, Case{"Italiano", false},
-                                           Case{"Deutsch", false}, Case{"Italiano", true},
-                                           Case{"Deutsch", true}),
+                         ::testing::Values(Case{"English", false}, Case{"Italiano", false}, Case{"Deutsch", false},
+                                           Case{"Italiano", true}, Case{"Deutsch", true}),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.language) + (info.param.switched ? "AfterSwitch" : "AtStart");
                          });

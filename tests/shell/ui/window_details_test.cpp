@@ -82,8 +82,9 @@ TEST_F(WindowDetails, SendColumnsFitTheFirstSizeWithoutAScrollBar) {
 TEST_F(WindowDetails, ALongProjectNameStaysInsideItsFrameWithTheWholeNameAsHint) {
   const QString name = QStringLiteral("Pumping station number 12 of the northern water district, second line");
   QDir().mkpath(dir.file(QStringLiteral("PROJECTS/") + name));
-  test::writeFile(dir.file(QStringLiteral("Kolvane.xml")),
-                  ("<Conf_Settings><lastproj><projectname>" + name + "</projectname></lastproj></Conf_Settings>").toUtf8());
+  test::writeFile(
+      dir.file(QStringLiteral("Kolvane.xml")),
+      ("<Conf_Settings><lastproj><projectname>" + name + "</projectname></lastproj></Conf_Settings>").toUtf8());
   Workspace ws;
   TFKolvanoFirmWare main(ws, dir.path());
   ASSERT_EQ(ws.Project_Name, name);

@@ -100,7 +100,8 @@ TEST_F(BlockEdit, ASpreadsheetBlockLandsCellForCellAndComesBackTheSame) {
   EXPECT_EQ(g->selectedBlock(), QRect(QPoint(rec::DP, 3), QPoint(rec::TP_NByte, 5)));
   QString expected = sheet;
   expected.replace(QStringLiteral("\"3\""), QStringLiteral("3")).replace(QStringLiteral("\"6\""), QStringLiteral("6"));
-  expected.replace(QStringLiteral("\ty\t"), QStringLiteral("\tY\t")).replace(QStringLiteral("\tn\t"), QStringLiteral("\tN\t"));
+  expected.replace(QStringLiteral("\ty\t"), QStringLiteral("\tY\t"))
+      .replace(QStringLiteral("\tn\t"), QStringLiteral("\tN\t"));
   expected.replace(u'\n', QStringLiteral("\r\n"));
   EXPECT_EQ(g->copyBlock(), expected);
 }
@@ -185,7 +186,8 @@ TEST_F(BlockEdit, EveryEditUndoesAndRedoesAsOneStep) {
   };
   auto key = [](TableGrid& g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&g, k, m); };
   const Case cases[] = {
-      {"typing", [&](TableGrid& g) {
+      {"typing",
+       [&](TableGrid& g) {
          g.setCurrentCell(2, rec::Mnemonic);
          QTest::keyClick(&g, 'a');
          QWidget* editor = g.indexWidget(g.model()->index(1, rec::Mnemonic));
@@ -194,31 +196,37 @@ TEST_F(BlockEdit, EveryEditUndoesAndRedoesAsOneStep) {
          QTest::keyClick(editor, Qt::Key_Enter);
          QCoreApplication::processEvents();  // the editor commits after the key
        }},
-      {"check box", [&](TableGrid& g) {
+      {"check box",
+       [&](TableGrid& g) {
          g.setCurrentCell(2, rec::TP);
          key(g, Qt::Key_Space);
        }},
       {"template-like edit through the model",
        [](TableGrid& g) { g.tableModel()->setData(g.model()->index(0, rec::Mnemonic), "x\r\ny", Qt::EditRole); }},
-      {"paste", [](TableGrid& g) {
+      {"paste",
+       [](TableGrid& g) {
          g.setCurrentCell(2, rec::PGN);
          g.pasteText(QStringLiteral("1\t2\r\n3\t4\r\n"));
        }},
-      {"delete block", [&](TableGrid& g) {
+      {"delete block",
+       [&](TableGrid& g) {
          select(g, 1, rec::DP, 3, rec::Mnemonic);
          key(g, Qt::Key_Delete);
        }},
-      {"fill down", [&](TableGrid& g) {
+      {"fill down",
+       [&](TableGrid& g) {
          select(g, 1, rec::PGN, 5, rec::SA);
          key(g, Qt::Key_D, Qt::ControlModifier);
        }},
-      {"series", [](TableGrid& g) {
+      {"series",
+       [](TableGrid& g) {
          select(g, 1, rec::PGN, 5, rec::PGN);
          g.fillSeries(7, 2);
        }},
       {"insert row", [](TableGrid& g) { g.Insert_Table_Row(1); }},
       {"delete row", [](TableGrid& g) { g.Delete_Table_Row(1); }},
-      {"paste row", [](TableGrid& g) {
+      {"paste row",
+       [](TableGrid& g) {
          g.Copy_Table_Row(1);
          g.Paste_Table_Row(4, true);
        }},
@@ -320,17 +328,20 @@ TEST_F(BlockEdit, FrameRowsNameTheirParameterGroupAndFindFindsTheName) {
     w->show();
     QCoreApplication::processEvents();
     TableGrid* g = w->sga;
-    const int pgn = receive ? int(rec::PGN) : int(snd::PGN), mnemonic = receive ? int(rec::Mnemonic) : int(snd::Mnemonic);
+    const int pgn = receive ? int(rec::PGN) : int(snd::PGN),
+              mnemonic = receive ? int(rec::Mnemonic) : int(snd::Mnemonic);
     g->table().setCell(1, pgn, QStringLiteral("65262"));
     g->table().setCell(2, pgn, QStringLiteral("65000"));  // not a well-known group
     g->table().setCell(3, pgn, QStringLiteral("61444"));
     g->table().setCell(3, mnemonic, QStringLiteral("speed"));
     g->tableModel()->allChanged();
-    auto hint = [&](int row, int column) { return g->model()->index(row - 1, column).data(Qt::ToolTipRole).toString(); };
+    auto hint = [&](int row, int column) {
+      return g->model()->index(row - 1, column).data(Qt::ToolTipRole).toString();
+    };
     const QString et1 = QStringLiteral("ET1: Engine Temperature 1");
     EXPECT_EQ(hint(1, pgn), et1);
-    EXPECT_EQ(hint(1, 0), et1);          // the row's number
-    EXPECT_EQ(hint(1, mnemonic), et1);   // and every other cell of the row
+    EXPECT_EQ(hint(1, 0), et1);         // the row's number
+    EXPECT_EQ(hint(1, mnemonic), et1);  // and every other cell of the row
     EXPECT_EQ(hint(1, g->tableModel()->computedColumn()), et1);
     EXPECT_EQ(hint(2, pgn), QString());  // an unknown group shows nothing
     EXPECT_EQ(hint(2, 0), QString());

@@ -41,8 +41,8 @@ class GridTest : public ::testing::Test {
 struct JumpCase {
   const char* name;
   bool jumpOn;
-  int row, column;        // where Enter is pressed
-  int toRow, toColumn;    // where the current cell is afterwards
+  int row, column;      // where Enter is pressed
+  int toRow, toColumn;  // where the current cell is afterwards
 };
 
 class EnterJump : public GridTest, public ::testing::WithParamInterface<JumpCase> {};
@@ -58,15 +58,14 @@ TEST_P(EnterJump, MovesOverShownColumnsOnly) {
   EXPECT_FALSE(g->isEditing());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EnterJump,
-    ::testing::Values(JumpCase{"NextColumn", true, 3, pub::Topic, 3, pub::Retained},
-                      JumpCase{"OverHiddenColumns", true, 3, pub::Position, 3, pub::Template},
-                      JumpCase{"LastColumnToNextRow", true, 3, pub::Mnemonic, 4, pub::Topic},
-                      JumpCase{"LastRowToRowOne", true, 1024, pub::Mnemonic, 1, pub::Topic},
-                      JumpCase{"NumberColumnStays", true, 5, 0, 5, 0},
-                      JumpCase{"SwitchOff", false, 3, pub::Topic, 3, pub::Topic}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EnterJump,
+                         ::testing::Values(JumpCase{"NextColumn", true, 3, pub::Topic, 3, pub::Retained},
+                                           JumpCase{"OverHiddenColumns", true, 3, pub::Position, 3, pub::Template},
+                                           JumpCase{"LastColumnToNextRow", true, 3, pub::Mnemonic, 4, pub::Topic},
+                                           JumpCase{"LastRowToRowOne", true, 1024, pub::Mnemonic, 1, pub::Topic},
+                                           JumpCase{"NumberColumnStays", true, 5, 0, 5, 0},
+                                           JumpCase{"SwitchOff", false, 3, pub::Topic, 3, pub::Topic}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct EditCase {
   const char* name;
@@ -94,12 +93,13 @@ TEST_P(EditAndJump, EnterInAnOpenEditorCommitsAndJumps) {
   EXPECT_FALSE(g->isEditing());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditAndJump,
-    ::testing::Values(EditCase{"Text", &receiveLayout(), rec::PGN, rec::SA, "0xFECA", "0xFECA"},
-                      EditCase{"EditableList", &publishLayout(), pub::Template, pub::OnChange, "v=$VALUE$", "v=$VALUE$"},
-                      EditCase{"List", &publishLayout(), pub::DataType, pub::Dimension, "F", "Float"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EditAndJump,
+                         ::testing::Values(EditCase{"Text", &receiveLayout(), rec::PGN, rec::SA, "0xFECA", "0xFECA"},
+                                           EditCase{"EditableList", &publishLayout(), pub::Template, pub::OnChange,
+                                                    "v=$VALUE$", "v=$VALUE$"},
+                                           EditCase{"List", &publishLayout(), pub::DataType, pub::Dimension, "F",
+                                                    "Float"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GridTest, HeaderHintsFollowTheRealColumnHiddenOnesIncluded) {
   auto pubGrid = grid(publishLayout());
@@ -116,7 +116,8 @@ TEST_F(GridTest, HeaderHintsFollowTheRealColumnHiddenOnesIncluded) {
 
 TEST_F(GridTest, HeaderDoubleClickFitsTheColumnOnlyWithTheSwitchOn) {
   auto g = grid(receiveLayout());
-  g->table().setCell(300, rec::Mnemonic, QStringLiteral("a rather long description of the frame, wider than the column"));
+  g->table().setCell(300, rec::Mnemonic,
+                     QStringLiteral("a rather long description of the frame, wider than the column"));
   const int before = g->columnWidth(rec::Mnemonic);
   QSignalSpy clicks(g.get(), &TableGrid::cellDoubleClicked);
   QHeaderView* h = g->horizontalHeader();

@@ -73,8 +73,9 @@ TEST_F(WindowsTest, ReceiveRowsSurviveOkAndANewShow) {
   setText(g, 4, rec::PGN, "1");  // after the empty PGN of row 3: not saved, after asking
   msgs.messages.answers = {false, true};
   receive.Btn_OK->click();
-  const QString ask = QStringLiteral("Receive J1939 Frames: row 3 has an empty PGN cell, which ends the table. The rows "
-                                     "below it are not saved, and row 4 holds data. Save the table without them?");
+  const QString ask = QStringLiteral(
+      "Receive J1939 Frames: row 3 has an empty PGN cell, which ends the table. The rows "
+      "below it are not saved, and row 4 holds data. Save the table without them?");
   EXPECT_EQ(msgs.messages.texts(), QStringList{ask});
   EXPECT_TRUE(receive.isVisible());
   EXPECT_FALSE(QFileInfo::exists(ws.J1939_Rec_Frames_File));
@@ -116,7 +117,7 @@ TEST_F(WindowsTest, EachWindowComesBackAtTheSizeAndColumnWidthsOfTheLastRun) {
   next.Set_Files();
   TFReceiveJ1939 receive2(next);
   TFMQTT_Set_Topic topics2(next);
-  TFTransmitJ1939 send2(next);  // never shown: it keeps its first size and fitted columns
+  TFTransmitJ1939 send2(next);               // never shown: it keeps its first size and fitted columns
   EXPECT_EQ(receive2.size(), firstReceive);  // nothing changes before the show
   open(receive2);
   EXPECT_EQ(receive2.size(), QSize(700, 300));
@@ -219,7 +220,8 @@ TEST_F(WindowsTest, AFileThatCannotBeReadIsToldAndOnlyReplacedWhenTheUserSaysSo)
   msgs.messages.answers = {true, true};
   send.Btn_OK->click();
   EXPECT_FALSE(send.isVisible());
-  EXPECT_TRUE(test::readFile(ws.J1939_Send_Frames_File).startsWith("<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"1\""));
+  EXPECT_TRUE(
+      test::readFile(ws.J1939_Send_Frames_File).startsWith("<Transmit_J1939><row Priority=\"6\" DP=\"0\" PGN=\"1\""));
 }
 
 TEST_F(WindowsTest, AFileChangedOnDiskAfterOpeningIsOverwrittenOnlyWhenTheUserSaysSo) {
@@ -260,8 +262,9 @@ TEST_F(WindowsTest, AFileWithMoreRowsThanTheTableSaysWhatWasLeftOut) {
   open(receive);
   EXPECT_EQ(receive.sga->table().cell(512, rec::PGN), u"511");
   ASSERT_EQ(msgs.messages.shown.size(), 1);
-  EXPECT_TRUE(msgs.messages.last().contains(u"holds 520 rows, more than the 512 rows of the table; only the first "
-                                            u"512 rows were loaded."))
+  EXPECT_TRUE(
+      msgs.messages.last().contains(u"holds 520 rows, more than the 512 rows of the table; only the first "
+                                    u"512 rows were loaded."))
       << msgs.messages.last().toStdString();
   receive.reject();
 }
@@ -274,7 +277,8 @@ TEST_F(WindowsTest, DeleteAsksWithTheRowNumberAndNoKeepsTheTable) {
   receive.Btn_DelRow->click();
   EXPECT_EQ(receive.sga->table().cell(7, rec::PGN), u"7");
   receive.Btn_DelRow->click();
-  EXPECT_EQ(msgs.messages.texts(), (QStringList{"Are you sure to delete the Row number 7", "Are you sure to delete the Row number 7"}));
+  EXPECT_EQ(msgs.messages.texts(),
+            (QStringList{"Are you sure to delete the Row number 7", "Are you sure to delete the Row number 7"}));
   EXPECT_EQ(receive.sga->table().cell(7, rec::PGN), u"8");
   EXPECT_EQ(receive.sga->model()->index(6, rec::PGN).data().toString(), u"8");  // the view follows
   receive.reject();
@@ -381,7 +385,8 @@ TEST_F(WindowsTest, TheTemplateEditorEditsTheCurrentTemplateCell) {
   topics.PC_Topic->setCurrentWidget(topics.TS_Sub);
   topics.ACG_Sub->setCurrentCell(4, sub::Template);
   QHeaderView* h = topics.ACG_Sub->horizontalHeader();
-  QTest::mouseDClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(sub::QoS) + 5, h->height() / 2));
+  QTest::mouseDClick(h->viewport(), Qt::LeftButton, {},
+                     QPoint(h->sectionViewportPosition(sub::QoS) + 5, h->height() / 2));
   EXPECT_EQ(editor->Pub_Sub, 1);
   EXPECT_EQ(topics.tables().subscribe.cell(4, sub::Template), u"{\r\n  \"t\": $VALUE$\r\n}");
   topics.reject();
@@ -390,11 +395,12 @@ TEST_F(WindowsTest, TheTemplateEditorEditsTheCurrentTemplateCell) {
 TEST_F(WindowsTest, TopicTablesTheOptionAndMultiLineTemplatesComeBackAfterOk) {
   open(topics);
   EXPECT_FALSE(topics.CB_Allow_CR_LF->isChecked());
-  const char* cells[][2] = {{"Topic", "plant/t"}, {"QoS", "1"}, {"DataType", "Float"}, {"Dimension", "4"},
-                            {"Position", "10"}, {"OnTimer", "Y"}, {"Time", "500"}};
+  const char* cells[][2] = {{"Topic", "plant/t"}, {"QoS", "1"},     {"DataType", "Float"}, {"Dimension", "4"},
+                            {"Position", "10"},   {"OnTimer", "Y"}, {"Time", "500"}};
   for (const auto& [name, text] : cells)
     for (int c = 1; c < topics.tables().publish.columnCount(); ++c)
-      if (QLatin1String(publishLayout().column(c).attribute) == QLatin1String(name)) setText(topics.ACG_Pub, 1, c, text);
+      if (QLatin1String(publishLayout().column(c).attribute) == QLatin1String(name))
+        setText(topics.ACG_Pub, 1, c, text);
   setText(topics.ACG_Pub, 1, pub::Template, "{\r\n\"v\": $VALUE$\r\n}");
   setText(topics.ACG_Sub, 1, sub::Topic, "plant/cmd");
   setText(topics.ACG_Sub, 1, sub::QoS, "0");
@@ -484,7 +490,8 @@ TEST_F(WindowsTest, TopicRowsShowTheFrameRowsTheyMeetInTheArrays) {
   setText(topics.ACG_Pub, 1, pub::Position, "6");
   EXPECT_EQ(cell(topics.ACG_Pub, 1, from).toString(), u"PGN 61444 SA 0 EEC1");
   EXPECT_NE(cell(topics.ACG_Pub, 1, from, Qt::ForegroundRole).value<QColor>(), red);
-  EXPECT_EQ(cell(topics.ACG_Pub, 1, from, Qt::ToolTipRole).toString(), u"Receive row 1, bytes 0-7: PGN 61444 SA 0 EEC1");
+  EXPECT_EQ(cell(topics.ACG_Pub, 1, from, Qt::ToolTipRole).toString(),
+            u"Receive row 1, bytes 0-7: PGN 61444 SA 0 EEC1");
   setText(topics.ACG_Pub, 1, pub::Position, "7");  // follows the edit: byte 8 is filled by no row
   EXPECT_EQ(cell(topics.ACG_Pub, 1, from, Qt::ForegroundRole).value<QColor>(), red);
   setText(topics.ACG_Sub, 1, sub::Topic, "s/1");

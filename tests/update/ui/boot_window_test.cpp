@@ -105,8 +105,7 @@ TEST_F(BootWindow, StoredAddressFillsTheFieldsOnlyWhenValid) {
     const char* stored;
     QStringList fields;
   } cases[] = {
-      {"10.1.2.3", {"10", "1", "2", "3"}},
-      {" 10 .1.2. 3 ", {"10", "1", "2", "3"}},
+      {"10.1.2.3", {"10", "1", "2", "3"}},  {" 10 .1.2. 3 ", {"10", "1", "2", "3"}},
       {"10.1.2", {"7", "7", "7", "7"}},      // three parts: the fields stay as they were
       {"10.1.2.300", {"7", "7", "7", "7"}},  // a part above 255
       {"", {"7", "7", "7", "7"}},
@@ -156,11 +155,20 @@ TEST_F(BootWindow, FailedChecksShowTheirMessageAndStoreNothing) {
   } cases[] = {
       {"time-outs", {"127", "0", "0", "1"}, kSilence, ScriptedMessages::Kind::Warning, "Device Not Found!"},
       {"replies without data", {"127", "0", "0", "1"}, kEmpty, ScriptedMessages::Kind::Warning, "Device Not Found!"},
-      {"address not valid", {"127", "0", "0", "256"}, kData, ScriptedMessages::Kind::Error,
+      {"address not valid",
+       {"127", "0", "0", "256"},
+       kData,
+       ScriptedMessages::Kind::Error,
        "Error!!! Check the Ip Address"},
-      {"client error", {"127", "0", "0", "1"}, {Answer::SendError}, ScriptedMessages::Kind::Error,
+      {"client error",
+       {"127", "0", "0", "1"},
+       {Answer::SendError},
+       ScriptedMessages::Kind::Error,
        "Error!!! Check the Ip Address"},
-      {"ICMP not permitted", {"127", "0", "0", "1"}, {Answer::NotPermitted}, ScriptedMessages::Kind::Error,
+      {"ICMP not permitted",
+       {"127", "0", "0", "1"},
+       {Answer::NotPermitted},
+       ScriptedMessages::Kind::Error,
        T(1046).arg(QStringLiteral("scripted failure"))},
   };
   for (const auto& c : cases) {
@@ -287,8 +295,8 @@ TEST_F(BootWindow, TellsHowTheUpdaterEnded) {
       {"failed", "echo 'Checking the job'\necho 'FAILED: Operation 2: no answer'\nexit 1\n",
        ScriptedMessages::Kind::Error, T(1044).arg(QStringLiteral("Operation 2: no answer")),
        ProgramOutcome::State::Finished},
-      {"failed without a word", "exit 4\n", ScriptedMessages::Kind::Error,
-       T(1044).arg(QStringLiteral("exit code 4")), ProgramOutcome::State::Finished},
+      {"failed without a word", "exit 4\n", ScriptedMessages::Kind::Error, T(1044).arg(QStringLiteral("exit code 4")),
+       ProgramOutcome::State::Finished},
       {"crashed", "kill -SEGV $$\n", ScriptedMessages::Kind::Error, T(1047), ProgramOutcome::State::Finished},
       {"never ends", "sleep 3\n", ScriptedMessages::Kind::Warning, T(1045).arg(0), ProgramOutcome::State::TimedOut},
   };
@@ -321,8 +329,9 @@ TEST_F(BootWindow, ShowsWhatChangesBeforeTheTransfer) {
   test::writeFile(updater, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\necho 'Update complete'\nexit 0\n");
   QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const auto compileWithBaudRate = [&](const char* code) {
-    test::writeFile(project + QStringLiteral("/ParGen.xml"),
-                    QByteArray("<Par_Gen><J1939_BAUDRATE>") + code + "</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->");
+    test::writeFile(
+        project + QStringLiteral("/ParGen.xml"),
+        QByteArray("<Par_Gen><J1939_BAUDRATE>") + code + "</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->");
     QString error;
     ASSERT_TRUE(compileAndWriteBankFiles(project, &error)) << error.toStdString();
   };
@@ -336,20 +345,30 @@ TEST_F(BootWindow, ShowsWhatChangesBeforeTheTransfer) {
     w.Btn_UpdateClick();
     return box_.messages.shown.value(0).text;
   };
-  const auto log = [&] { return QString::fromUtf8(test::readFile(project + QStringLiteral("/bin/update.log"))).split(u'\n', Qt::SkipEmptyParts); };
+  const auto log = [&] {
+    return QString::fromUtf8(test::readFile(project + QStringLiteral("/bin/update.log")))
+        .split(u'\n', Qt::SkipEmptyParts);
+  };
   const QString sent = project + QStringLiteral("/bin/sent/127.0.0.8/");
 
   compileWithBaudRate("3");
   EXPECT_EQ(update(true), T(5090).arg(QStringLiteral("127.0.0.8")) + QStringLiteral("\n\n") + T(5093));
   EXPECT_TRUE(QFile::exists(marker));
-  EXPECT_EQ(test::readFile(sent + QStringLiteral("bank1.bin")), test::readFile(project + QStringLiteral("/bin/bank1.bin")));
+  EXPECT_EQ(test::readFile(sent + QStringLiteral("bank1.bin")),
+            test::readFile(project + QStringLiteral("/bin/bank1.bin")));
   ASSERT_EQ(log().size(), 1);
-  EXPECT_TRUE(log()[0].contains(QStringLiteral(" 127.0.0.8 --configuration exit=0 bank1.bin crc32="))) << log()[0].toStdString();
+  EXPECT_TRUE(log()[0].contains(QStringLiteral(" 127.0.0.8 --configuration exit=0 bank1.bin crc32=")))
+      << log()[0].toStdString();
 
   // One change, and the user stops: nothing is sent, kept or logged.
   compileWithBaudRate("2");
   const QByteArray kept = test::readFile(sent + QStringLiteral("bank1.bin"));
-  EXPECT_EQ(update(false), T(5092).arg(QStringLiteral("127.0.0.8")) + QStringLiteral("\n\n\u2022 parameter Baud_Rate: 62500 -> 50000\n\u2022 parameter Baud_Rate_2: 62500 -> 50000\n\n") + T(5093));
+  EXPECT_EQ(
+      update(false),
+      T(5092).arg(QStringLiteral("127.0.0.8")) +
+          QStringLiteral(
+              "\n\n\u2022 parameter Baud_Rate: 62500 -> 50000\n\u2022 parameter Baud_Rate_2: 62500 -> 50000\n\n") +
+          T(5093));
   EXPECT_EQ(box_.messages.shown.size(), 1);
   // The words of the list are the user's language.
   const QString word = T(1400);
