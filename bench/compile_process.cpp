@@ -5,7 +5,9 @@
 // The runs are interleaved pairs (compile, floor, check, floor, ...); the figure that counts is
 // the median of the per-pair ratios, shown beside the median times of each side. Targets (on
 // the elapsed time):
-// compile <= 1.5, check <= 1.5. Two small commands run in every round too, to show how much of
+// compile <= 1.5, check <= 1.5. When bench_compile_floor_qt is built beside the floor, compile
+// and check are timed against it too (the floor with Qt Core loaded), for reference: it shows how
+// much of the ratio is the loading of Qt alone. Two small commands run in every round too, to show how much of
 // each command is process start-up: kolvane-cli without a command (loading the program and
 // QCoreApplication, then the usage text; exit 2) and `kolvane-cli texts /dev/null` (the same
 // plus the built-in text table). The processor time of each process (user and system, which
@@ -102,20 +104,29 @@ int main(int argc, char** argv) {
   out = runCaptured({cli, "check", "--strict", project}, &status);
   if (status != 0) die("kolvane-cli check --strict failed on the benchmark project:\n" + out.substr(0, 2000));
   const std::vector<std::string> compileCmd{cli, "compile", project}, checkCmd{cli, "check", project},
-      floorCmd{floor, project, bank1, bank2}, bareCmd{cli}, textsCmd{cli, "texts", "/dev/null"};
+      floorCmd{floor, project, bank1, bank2}, floorQtCmd{floor + "_qt", project, bank1, bank2}, bareCmd{cli},
+      textsCmd{cli, "texts", "/dev/null"};
+  const bool withQtFloor = ::access(floorQtCmd[0].c_str(), X_OK) == 0;
   timedOk(floorCmd);
+  if (withQtFloor) timedOk(floorQtCmd);
   timedOk(bareCmd, 2);
   timedOk(textsCmd);
 
   std::printf("kolvane-cli against the floor, as whole processes: %d interleaved rounds\n", pairs);
   std::printf("project %s: bank1 %s bytes, bank2 %s bytes\n", project.c_str(), bank1.c_str(), bank2.c_str());
   std::fflush(stdout);
-  Series compile, floorC, check, floorK, bare, texts;
+  Series compile, floorC, check, floorK, compileQ, floorQC, checkQ, floorQK, bare, texts;
   for (int i = 0; i < pairs; ++i) {
     compile.add(timedOk(compileCmd));
     floorC.add(timedOk(floorCmd));
     check.add(timedOk(checkCmd));
     floorK.add(timedOk(floorCmd));
+    if (withQtFloor) {
+      compileQ.add(timedOk(compileCmd));
+      floorQC.add(timedOk(floorQtCmd));
+      checkQ.add(timedOk(checkCmd));
+      floorQK.add(timedOk(floorQtCmd));
+    }
     bare.add(timedOk(bareCmd, 2));
     texts.add(timedOk(textsCmd));
   }
@@ -124,6 +135,11 @@ int main(int argc, char** argv) {
               "CPU: cli", "floor", "ratio");
   row("compile", compile, floorC, "<= 1.5");
   row("check", check, floorK, "<= 1.5");
+  if (withQtFloor) {
+    std::printf("for reference, against the floor with Qt Core loaded (%s):\n", floorQtCmd[0].c_str());
+    row("compile", compileQ, floorQC, "");
+    row("check", checkQ, floorQK, "");
+  }
   std::printf(
       "process start-up, for reference (median elapsed, CPU; median share of the same round's compile, "
       "check):\n");

@@ -4,6 +4,9 @@
 // durability (see durable_write.h) into PROJECT_DIR/floor. bench_compile_process times it
 // against kolvane-cli.
 //
+// Built a second time as bench_compile_floor_qt, which also loads Qt Core (and uses nothing of
+// it): the difference between the two is what loading Qt costs a process.
+//
 // Usage: bench_compile_floor PROJECT_DIR BANK1_SIZE BANK2_SIZE
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,6 +22,10 @@
 #include <vector>
 
 #include "../durable_write.h"
+
+#ifdef KOLVANE_FLOOR_LOADS_QT
+#include <QtGlobal>
+#endif
 
 namespace {
 
@@ -47,6 +54,9 @@ int main(int argc, char** argv) {
   const std::string dir = argv[1];
   const long sizes[2] = {std::atol(argv[2]), std::atol(argv[3])};
   if (sizes[0] <= 0 || sizes[1] <= 0) return fail("the bank sizes must be positive");
+#ifdef KOLVANE_FLOOR_LOADS_QT
+  if (!qVersion()) return fail("Qt Core is not loaded");  // a call, so that the library is linked in
+#endif
 
   size_t nodes = 0;  // keeps the parse from being optimised away
   for (const char* name : {"ParGen.xml", "MQTT_Set_Topic.xml", "J1939_Rec_Frames.xml", "J1939_Send_Frames.xml"}) {

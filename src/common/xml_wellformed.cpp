@@ -1,5 +1,7 @@
 #include "common/xml_wellformed.h"
 
+#include "common/flat_xml.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +35,9 @@ constexpr auto kInValue = stopTable("<&\"'");
 constexpr auto kInComment = stopTable("-");
 constexpr auto kInPi = stopTable("?");
 constexpr auto kInCdata = stopTable("]");
+// While recording, a line end stops a run too: the text or value then has to be decoded.
+constexpr auto kInTextRecorded = stopTable("<&]\r");
+constexpr auto kInValueRecorded = stopTable("<&\"'\r");
 
 constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Names without a colon: a prefixed name is left to the full reader (it checks the namespace).
@@ -50,9 +55,16 @@ constexpr std::array<uint8_t, 256> nameTable(bool start) {
 constexpr auto kNameStart = nameTable(true);
 constexpr auto kNameChar = nameTable(false);
 
+// With kRecord, the scan also notes every element, attribute and first text in `out` (see
+// FlatXml), and which of them hold a reference or a carriage return to decode afterwards.
+template <bool kRecord>
 class Scanner {
  public:
-  Scanner(const char* p, size_t n) : p_(p), n_(n) {}
+  Scanner(const char* p, size_t n, FlatXml* out = nullptr) : p_(p), n_(n), out_(out) {}
+
+  // The values and texts noted with a reference or a carriage return.
+  const std::vector<uint32_t>& attributesToDecode() const { return attributesToDecode_; }
+  const std::vector<uint32_t>& textsToDecode() const { return textsToDecode_; }
 
   bool run() {
     if (n_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) i_ = 3;
@@ -293,7 +305,7 @@ class Scanner {
   // An attribute value after its opening quote, up to and past the closing one.
   bool value(char quote) {
     while (true) {
-      skipRun(kInValue);
+      skipRun(kRecord ? kInValueRecorded : kInValue);
       if (i_ >= n_) return false;
       const char c = p_[i_];
       if (c == quote) {
@@ -305,7 +317,11 @@ class Scanner {
       } else if (c == '<') {
         return false;
       } else if (c == '&') {
+        decode_ = true;
         if (!reference()) return false;
+      } else if (kRecord && c == '\r') {
+        decode_ = true;
+        ++i_;
       } else if (!character()) {
         return false;
       }
@@ -329,13 +345,39 @@ class Scanner {
     if (attrSet_.empty()) attrSet_.insert(attrs_.begin(), attrs_.end());
     return attrSet_.insert(attr).second;
   }
+  // Notes a new element named `tag` as the last child of the open element, if there is one.
+  void recordElement(std::string_view tag) {
+    const uint32_t index = uint32_t(out_->elements.size());
+    FlatXml::Element e;
+    e.name = tag;
+    e.firstAttribute = uint32_t(out_->attributes.size());
+    out_->elements.push_back(e);
+    if (!stack_.empty()) {
+      Open& parent = stack_.back();
+      if (parent.lastChild == FlatXml::kNone) out_->elements[parent.index].firstChild = index;
+      else out_->elements[parent.lastChild].nextSibling = index;
+      parent.lastChild = index;
+    }
+  }
+  // The text from `begin` to here belongs to the open element; it is noted when the element
+  // has none yet and it is not blanks alone.
+  void recordText(size_t begin, bool decode) {
+    FlatXml::Element& e = out_->elements[stack_.back().index];
+    if (e.text.data() || begin == i_) return;
+    for (size_t k = begin; k < i_; ++k)
+      if (!isSpace(p_[k])) {
+        e.text = std::string_view(p_ + begin, i_ - begin);
+        if (decode) textsToDecode_.push_back(stack_.back().index);
+        return;
+      }
+  }
   bool element() {
-    std::vector<std::string_view> stack;
     while (true) {
       // At '<' of a start tag.
       ++i_;
       std::string_view tag;
       if (!name(&tag)) return false;
+      if constexpr (kRecord) recordElement(tag);
       attrCount_ = 0;
       if (!attrSet_.empty()) attrSet_.clear();
       attrMarks_ = 0;
@@ -360,38 +402,54 @@ class Scanner {
         if (attr.substr(0, 5) == "xmlns") return false;  // namespace declarations: the full reader
         if (!newAttribute(attr)) return false;
         char quote;
-        if (!equalsAndQuote(&quote) || !value(quote)) return false;
+        if (!equalsAndQuote(&quote)) return false;
+        const size_t valueBegin = i_;
+        decode_ = false;
+        if (!value(quote)) return false;
+        if constexpr (kRecord) {
+          if (decode_) attributesToDecode_.push_back(uint32_t(out_->attributes.size()));
+          out_->attributes.push_back({attr, std::string_view(p_ + valueBegin, i_ - 1 - valueBegin)});
+          ++out_->elements.back().attributeCount;
+        }
       }
-      if (!empty) stack.push_back(tag);
+      if (!empty) stack_.push_back({tag, uint32_t(kRecord ? out_->elements.size() - 1 : 0), FlatXml::kNone});
       // Content up to the next start tag, or end tags until the root closes.
       while (true) {
-        if (stack.empty()) return true;
+        if (stack_.empty()) return true;
+        const size_t textBegin = i_;
+        decode_ = false;
         while (true) {
-          skipRun(kInText);
+          skipRun(kRecord ? kInTextRecorded : kInText);
           if (i_ >= n_) return false;
           const char c = p_[i_];
           if (c == '<') break;
           if (c == '&') {
+            decode_ = true;
             if (!reference()) return false;
           } else if (c == ']') {
             if (starts("]]>")) return false;
+            ++i_;
+          } else if (kRecord && c == '\r') {
+            decode_ = true;
             ++i_;
           } else if (!character()) {
             return false;
           }
         }
+        if constexpr (kRecord) recordText(textBegin, decode_);
         if (i_ + 1 < n_ && kNameStart[uint8_t(p_[i_ + 1])]) break;  // a start tag, the usual case
         if (starts("</")) {
           i_ += 2;
           std::string_view closing;
-          if (!name(&closing) || closing != stack.back()) return false;
+          if (!name(&closing) || closing != stack_.back().name) return false;
           skipSpace();
           if (i_ >= n_ || p_[i_] != '>') return false;
           ++i_;
-          stack.pop_back();
+          stack_.pop_back();
         } else if (starts("<!--")) {
           if (!comment()) return false;
         } else if (starts("<![CDATA[")) {
+          if (kRecord) return false;  // kept as a node of its own: left to pugixml
           i_ += 9;
           if (!skipTo(kInCdata, "]]>")) return false;
         } else if (starts("<?")) {
@@ -411,10 +469,140 @@ class Scanner {
   size_t attrCount_ = 0;
   uint64_t attrMarks_ = 0;
   std::unordered_set<std::string_view> attrSet_;
+  // The open elements: name, index in out_ (when recording) and the last child noted.
+  struct Open {
+    std::string_view name;
+    uint32_t index;
+    uint32_t lastChild;
+  };
+  std::vector<Open> stack_;
+  FlatXml* out_;
+  bool decode_ = false;  // the current value or text holds a reference or a carriage return
+  std::vector<uint32_t> attributesToDecode_;
+  std::vector<uint32_t> textsToDecode_;
 };
+
+// Appends the character `cp` as UTF-8 at `w`; returns the end.
+char* putUtf8(char* w, uint32_t cp) {
+  if (cp < 0x80) {
+    *w++ = char(cp);
+  } else if (cp < 0x800) {
+    *w++ = char(0xC0 | (cp >> 6));
+    *w++ = char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *w++ = char(0xE0 | (cp >> 12));
+    *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *w++ = char(0x80 | (cp & 0x3F));
+  } else {
+    *w++ = char(0xF0 | (cp >> 18));
+    *w++ = char(0x80 | ((cp >> 12) & 0x3F));
+    *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+    *w++ = char(0x80 | (cp & 0x3F));
+  }
+  return w;
+}
+
+// Decodes, in place, the references (checked by the scan) and line ends of a text or value as
+// pugixml reads them: CR LF and a lone CR become LF, a character reference stays what it names.
+std::string_view decodeInPlace(std::string_view text) {
+  char* const begin = const_cast<char*>(text.data());
+  const char* r = begin;
+  const char* const end = begin + text.size();
+  while (r < end && *r != '&' && *r != '\r') ++r;  // nothing moves before the first one
+  char* w = begin + (r - begin);
+  while (r < end) {
+    const char c = *r;
+    if (c == '\r') {
+      *w++ = '\n';
+      r += (r + 1 < end && r[1] == '\n') ? 2 : 1;
+    } else if (c != '&') {
+      *w++ = c;
+      ++r;
+    } else if (r[1] == '#') {
+      const bool hex = r[2] == 'x';
+      r += hex ? 3 : 2;
+      uint32_t cp = 0;
+      for (; *r != ';'; ++r) {
+        const char d = *r;
+        cp = cp * (hex ? 16 : 10) + uint32_t(d <= '9' ? d - '0' : (d | 0x20) - 'a' + 10);
+      }
+      ++r;
+      w = putUtf8(w, cp);
+    } else {
+      // One of the five predefined entities (the scan let no other through).
+      switch (r[1]) {
+        case 'l': *w++ = '<', r += 4; break;
+        case 'g': *w++ = '>', r += 4; break;
+        case 'q': *w++ = '"', r += 6; break;
+        default:
+          if (r[2] == 'm') *w++ = '&', r += 5;
+          else *w++ = '\'', r += 6;
+          break;
+      }
+    }
+  }
+  return std::string_view(begin, size_t(w - begin));
+}
+
+uint32_t flatElement(pugi::xml_node node, FlatXml& out) {
+  const uint32_t index = uint32_t(out.elements.size());
+  FlatXml::Element e;
+  e.name = node.name();
+  e.text = node.child_value();
+  e.firstAttribute = uint32_t(out.attributes.size());
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    out.attributes.push_back({a.name(), a.value()});
+    ++e.attributeCount;
+  }
+  out.elements.push_back(e);
+  return index;
+}
 
 }  // namespace
 
-bool surelyWellFormed(const QByteArray& data) { return Scanner(data.constData(), size_t(data.size())).run(); }
+bool scanFlat(char* data, size_t size, FlatXml& out) {
+  out.clear();
+  // About one attribute for every 16 bytes of a table file: room made once.
+  out.attributes.reserve(size / 16);
+  out.elements.reserve(size / 128);
+  Scanner<true> scan(data, size, &out);
+  if (!scan.run()) {
+    out.clear();
+    return false;
+  }
+  for (uint32_t a : scan.attributesToDecode()) out.attributes[a].value = decodeInPlace(out.attributes[a].value);
+  for (uint32_t e : scan.textsToDecode()) out.elements[e].text = decodeInPlace(out.elements[e].text);
+  return true;
+}
+
+void flatFromTree(const pugi::xml_document& doc, FlatXml& out) {
+  out.clear();
+  const pugi::xml_node root = doc.document_element();
+  if (!root) return;
+  // Depth first in document order, without recursion (a deep document cannot exhaust the stack).
+  struct Open {
+    uint32_t index;
+    pugi::xml_node next;  // the next child to look at
+    uint32_t lastChild;
+  };
+  std::vector<Open> stack{{flatElement(root, out), root.first_child(), FlatXml::kNone}};
+  while (!stack.empty()) {
+    Open& open = stack.back();
+    pugi::xml_node c = open.next;
+    while (c && c.type() != pugi::node_element) c = c.next_sibling();
+    if (!c) {
+      stack.pop_back();
+      continue;
+    }
+    open.next = c.next_sibling();
+    const uint32_t index = flatElement(c, out);
+    if (open.lastChild == FlatXml::kNone) out.elements[open.index].firstChild = index;
+    else out.elements[open.lastChild].nextSibling = index;
+    open.lastChild = index;
+    stack.push_back({index, c.first_child(), FlatXml::kNone});
+  }
+}
+
+bool surelyWellFormed(const QByteArray& data) { return Scanner<false>(data.constData(), size_t(data.size())).run(); }
 
 }  // namespace kv::xml

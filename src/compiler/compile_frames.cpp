@@ -13,16 +13,15 @@ using namespace compile;
 namespace {
 
 // The rows of a frame file: the child elements of its root, at most one table's worth.
-bool frameRows(const ProjectXml& xml, ProjectFileKind kind, const QString& path, std::vector<pugi::xml_node>* rows,
+bool frameRows(const xml::FlatXml& flat, ProjectFileKind kind, const QString& path, std::vector<xml::FlatNode>* rows,
                QString* error) {
   rows->clear();
-  forEachRow(xml.root(), [&](pugi::xml_node row, int) { rows->push_back(row); });
+  const xml::FlatNode root = xml::FlatNode::root(flat);
+  xml::forEachRow(root, [&](xml::FlatNode row, int) { rows->push_back(row); });
   const int limit = projectFileFormat(kind).rowLimit;
   static_assert(kFrameTableRecords == 512);
   if (rows->size() > size_t(limit)) {
-    if (error)
-      *error = tooManyRowsText(QDir::toNativeSeparators(path), QString::fromUtf8(xml.root().name()), int(rows->size()),
-                               limit);
+    if (error) *error = tooManyRowsText(QDir::toNativeSeparators(path), qstr(root.name()), int(rows->size()), limit);
     return false;
   }
   return true;
@@ -56,10 +55,11 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   failedFile = ProjectFileKind::ReceiveFrames;
   std::shared_ptr<const ProjectXml> rx;
   bool present = false;
-  if (!load(ProjectFileKind::ReceiveFrames, &rx, &present, error)) return false;
+  if (!load(ProjectFileKind::ReceiveFrames, &rx, &present, error, ProjectXmlForm::Flat)) return false;
   if (present) {
-    std::vector<pugi::xml_node> rows;
-    if (!frameRows(*rx, ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error)) return false;
+    std::vector<xml::FlatNode> rows;
+    if (!frameRows(flatOf(*rx), ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error))
+      return false;
     const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kRxNames);
@@ -86,10 +86,10 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   uint32_t txOffset = 0, txCount = 0;
   failedFile = ProjectFileKind::SendFrames;
   std::shared_ptr<const ProjectXml> tx;
-  if (!load(ProjectFileKind::SendFrames, &tx, &present, error)) return false;
+  if (!load(ProjectFileKind::SendFrames, &tx, &present, error, ProjectXmlForm::Flat)) return false;
   if (present) {
-    std::vector<pugi::xml_node> rows;
-    if (!frameRows(*tx, ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
+    std::vector<xml::FlatNode> rows;
+    if (!frameRows(flatOf(*tx), ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kTxNames);
       TJ1939_Frame& f = frames.tx[r];

@@ -1,5 +1,5 @@
 #pragma once
-// Text helpers shared by the compile steps. Values come from pugixml as UTF-8.
+// Text helpers shared by the compile steps. Values come from the project files as UTF-8.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -7,8 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
-#include <pugixml.hpp>
-
+#include "common/flat_xml.h"
 #include "common/intreader.h"
 
 namespace kv::compile {
@@ -37,18 +36,18 @@ bool upperEquals(std::string_view text, std::string_view word);
 template <size_t N>
 class RowAttributes {
  public:
-  RowAttributes(pugi::xml_node row, const std::array<std::string_view, N>& names) {
+  RowAttributes(xml::FlatNode row, const std::array<std::string_view, N>& names) {
     // Attributes the step does not read are mostly told apart by their first letter.
     uint64_t firstLetters[4] = {0, 0, 0, 0};
     for (std::string_view n : names) firstLetters[uint8_t(n[0]) >> 6] |= uint64_t(1) << (uint8_t(n[0]) & 63);
     size_t next = 0;
-    for (pugi::xml_attribute a = row.first_attribute(); a; a = a.next_attribute()) {
-      const char* name = a.name();
+    for (const xml::FlatXml::Attribute *a = row.attributesBegin(), *end = row.attributesEnd(); a != end; ++a) {
+      const std::string_view name = a->name;
       if (!(firstLetters[uint8_t(name[0]) >> 6] & (uint64_t(1) << (uint8_t(name[0]) & 63)))) continue;
       for (size_t k = 0; k < N; ++k) {
         const size_t i = next + k < N ? next + k : next + k - N;
         if (!values_[i] && sameName(name, names[i])) {
-          values_[i] = std::string_view(a.value());
+          values_[i] = a->value;
           next = i + 1 < N ? i + 1 : 0;
           break;
         }
@@ -58,11 +57,12 @@ class RowAttributes {
   std::optional<std::string_view> get(size_t i) const { return values_[i]; }
 
  private:
-  // `name` (0-terminated) equals `wanted`; most names differ in their first character.
-  static bool sameName(const char* name, std::string_view wanted) {
-    for (char c : wanted)
-      if (*name++ != c) return false;
-    return *name == 0;
+  // Names are short: compared in place rather than through a call of memcmp.
+  static bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k]) return false;
+    return true;
   }
   std::array<std::optional<std::string_view>, N> values_{};
 };

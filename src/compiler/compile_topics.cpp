@@ -27,9 +27,9 @@ uint32_t dataTypeCode(std::optional<std::string_view> text) {
 
 bool isY(std::optional<std::string_view> text) { return text && upperEquals(*text, "Y"); }
 
-std::vector<pugi::xml_node> childElements(pugi::xml_node parent) {
-  std::vector<pugi::xml_node> rows;
-  forEachRow(parent, [&](pugi::xml_node row, int) { rows.push_back(row); });
+std::vector<xml::FlatNode> childElements(xml::FlatNode parent) {
+  std::vector<xml::FlatNode> rows;
+  xml::forEachRow(parent, [&](xml::FlatNode row, int) { rows.push_back(row); });
   return rows;
 }
 
@@ -101,8 +101,8 @@ bool hasRequired(const RowAttributes<N>& a, const std::array<std::string_view, N
 }
 
 // The table element `name` of the root, or a message naming what is missing.
-pugi::xml_node tableElement(pugi::xml_node root, const char* name, const QString& file, QString* error) {
-  const pugi::xml_node node = root.child(name);
+xml::FlatNode tableElement(xml::FlatNode root, const char* name, const QString& file, QString* error) {
+  const xml::FlatNode node = root.child(name);
   if (!node && error) *error = missingElementText(file, QLatin1String(name));
   return node;
 }
@@ -115,7 +115,7 @@ struct TopicFile {
   QString* error;
 };
 
-bool readPublication(pugi::xml_node row, int number, const TopicFile& f, TMQTT_Publish_Data& p) {
+bool readPublication(xml::FlatNode row, int number, const TopicFile& f, TMQTT_Publish_Data& p) {
   const auto& names = pubNames();
   const RowAttributes a(row, names);
   const RowReader rr{f.name, QStringLiteral("MQTT_Publish"), true, number, f.error};
@@ -150,7 +150,7 @@ bool readPublication(pugi::xml_node row, int number, const TopicFile& f, TMQTT_P
 
 // Row `i` of the subscriptions; it is checked always and compiled only when `i` is below the
 // number of subscriptions compiled.
-bool readSubscription(pugi::xml_node row, size_t i, const TopicFile& f, TMQTT& mqtt) {
+bool readSubscription(xml::FlatNode row, size_t i, const TopicFile& f, TMQTT& mqtt) {
   const auto& names = subNames();
   const RowAttributes a(row, names);
   const RowReader rr{f.name, QStringLiteral("MQTT_Subscribe"), false, int(i + 1), f.error};
@@ -178,18 +178,17 @@ bool readSubscription(pugi::xml_node row, size_t i, const TopicFile& f, TMQTT& m
 }
 
 // Both tables of the file into `mqtt`; false with the message at the first row that cannot be used.
-bool readTopicTables(pugi::xml_node root, const QString& file, int limit, QString* error, TMQTT& mqtt) {
-  const pugi::xml_node options = root.child("MQTT_Options");
-  const pugi::xml_node allow = options.child("Option_Allow_CR_LF");
-  const TopicFile f{file, mqtt.Mode != 0, allow && std::string_view(allow.child_value()) == "Y", error};
+bool readTopicTables(xml::FlatNode root, const QString& file, int limit, QString* error, TMQTT& mqtt) {
+  const xml::FlatNode allow = root.child("MQTT_Options").child("Option_Allow_CR_LF");
+  const TopicFile f{file, mqtt.Mode != 0, allow && allow.childValue() == "Y", error};
 
-  const pugi::xml_node pubNode = tableElement(root, "MQTT_Publish", file, error);
+  const xml::FlatNode pubNode = tableElement(root, "MQTT_Publish", file, error);
   if (!pubNode) return false;
-  const pugi::xml_node subNode = tableElement(root, "MQTT_Subscribe", file, error);
+  const xml::FlatNode subNode = tableElement(root, "MQTT_Subscribe", file, error);
   if (!subNode) return false;
 
-  const std::vector<pugi::xml_node> pubRows = childElements(pubNode);
-  const std::vector<pugi::xml_node> subRows = childElements(subNode);
+  const std::vector<xml::FlatNode> pubRows = childElements(pubNode);
+  const std::vector<xml::FlatNode> subRows = childElements(subNode);
   for (const auto& [rows, element] : {std::pair{&pubRows, "MQTT_Publish"}, std::pair{&subRows, "MQTT_Subscribe"}})
     if (rows->size() > size_t(limit)) {
       if (error) *error = tooManyRowsText(file, QLatin1String(element), int(rows->size()), limit);
@@ -215,9 +214,10 @@ bool ConfigurationCompiler::Compile_Topics(QString* error) {
   // The document stays loaded until the next compilation: the texts refer to it.
   topicsXml_.reset();
   bool present = false;
-  if (!load(ProjectFileKind::Topics, &topicsXml_, &present, error)) return false;
-  if (present && !readTopicTables(topicsXml_->root(), QDir::toNativeSeparators(files.MQTT_Set_Topic_File),
-                                  projectFileFormat(ProjectFileKind::Topics).rowLimit, error, mqtt))
+  if (!load(ProjectFileKind::Topics, &topicsXml_, &present, error, ProjectXmlForm::Flat)) return false;
+  if (present &&
+      !readTopicTables(xml::FlatNode::root(flatOf(*topicsXml_)), QDir::toNativeSeparators(files.MQTT_Set_Topic_File),
+                       projectFileFormat(ProjectFileKind::Topics).rowLimit, error, mqtt))
     return false;
   Lay_Out_MQTT_Area(mqtt);
   return true;

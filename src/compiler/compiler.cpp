@@ -23,7 +23,7 @@ void ConfigurationCompiler::useDocument(ProjectFileKind kind, std::shared_ptr<co
 }
 
 bool ConfigurationCompiler::load(ProjectFileKind kind, std::shared_ptr<const ProjectXml>* out, bool* present,
-                                 QString* error) {
+                                 QString* error, ProjectXmlForm form) {
   const QString& path = pathOf(files, kind);
   const Override& o = overrides_[int(kind)];
   if (o.doc) {
@@ -42,11 +42,17 @@ bool ConfigurationCompiler::load(ProjectFileKind kind, std::shared_ptr<const Pro
   *present = o.set ? o.exists : projectFileExists(path);
   if (!*present) return true;
   auto doc = std::make_shared<ProjectXml>();
-  const bool ok =
-      o.set ? parseProjectXml(o.bytes, QDir::toNativeSeparators(path), kind, *doc) : loadProjectXml(path, kind, *doc);
+  const bool ok = o.set ? parseProjectXml(o.bytes, QDir::toNativeSeparators(path), kind, *doc, form)
+                        : loadProjectXml(path, kind, *doc, form);
   if (!ok && error) *error = doc->error;
   *out = std::move(doc);
   return ok;
+}
+
+const xml::FlatXml& ConfigurationCompiler::flatOf(const ProjectXml& x) {
+  if (!x.flat.elements.empty()) return x.flat;
+  xml::flatFromTree(x.doc, flatOfTree_);
+  return flatOfTree_;
 }
 
 void ConfigurationCompiler::resetAll() {

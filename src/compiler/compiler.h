@@ -58,7 +58,11 @@ class ConfigurationCompiler {
   void resetAll();
   // Loads the project file of `kind` (or the bytes given in its place). `present` is false for a
   // file that does not exist; false with `error` set when it cannot be used.
-  bool load(ProjectFileKind kind, std::shared_ptr<const ProjectXml>* out, bool* present, QString* error);
+  bool load(ProjectFileKind kind, std::shared_ptr<const ProjectXml>* out, bool* present, QString* error,
+            ProjectXmlForm form = ProjectXmlForm::Tree);
+  // The elements of a file loaded in the flat form, or of a tree given by useDocument(); the
+  // views stay valid while `x` lives, the arrays until the next call.
+  const xml::FlatXml& flatOf(const ProjectXml& x);
   struct Override {
     bool set = false, exists = false;
     QByteArray bytes;
@@ -66,6 +70,7 @@ class ConfigurationCompiler {
   };
   Override overrides_[4];
   std::shared_ptr<const ProjectXml> topicsXml_;  // the topic texts of `mqtt` refer to it
+  xml::FlatXml flatOfTree_;
   ImageBuffer paramImage_{kParamImageCapacity};
   ImageBuffer dataImage_{kDataImageCapacity};
 };

@@ -27,17 +27,21 @@ const ProjectFileFormat& projectFileFormat(ProjectFileKind kind) {
   return formats[int(kind)];
 }
 
-bool parseProjectXml(QByteArray bytes, const QString& what, ProjectFileKind kind, ProjectXml& out) {
+bool parseProjectXml(QByteArray bytes, const QString& what, ProjectFileKind kind, ProjectXml& out,
+                     ProjectXmlForm form) {
   out.doc.reset();
+  out.flat.clear();
   out.error.clear();
   if (!xml::toUtf8Document(bytes, what, &out.error)) {
     out.bytes.clear();
     return false;
   }
-  // The strict verdict first, on the bytes as they are (parsing in place changes them).
-  if (auto why = xml::wellFormedError(bytes, what)) out.error = *why;
   out.bytes = std::move(bytes);
   out.bytes.detach();
+  // The flat form straight from the bytes, in the one pass that tests them: the usual case.
+  if (form == ProjectXmlForm::Flat && xml::scanFlat(out.bytes.data(), size_t(out.bytes.size()), out.flat)) return true;
+  // The strict verdict first, on the bytes as they are (parsing in place changes them).
+  if (auto why = xml::wellFormedError(out.bytes, what)) out.error = *why;
   const unsigned flags = projectFileFormat(kind).readFlags;
   if (out.bytes.isEmpty()) {
     if (out.error.isEmpty()) out.error = xml::noRootText(what);
@@ -47,19 +51,21 @@ bool parseProjectXml(QByteArray bytes, const QString& what, ProjectFileKind kind
   // Should pugixml refuse what the well-formedness test let pass, its own reason is given.
   if (out.error.isEmpty() && !r) out.error = xml::parseErrorText(out.bytes, what, r);
   if (out.error.isEmpty() && !out.root()) out.error = xml::noRootText(what);
+  if (form == ProjectXmlForm::Flat) xml::flatFromTree(out.doc, out.flat);
   return out.error.isEmpty();
 }
 
-bool loadProjectXml(const QString& path, ProjectFileKind kind, ProjectXml& out) {
+bool loadProjectXml(const QString& path, ProjectFileKind kind, ProjectXml& out, ProjectXmlForm form) {
   const QString what = QDir::toNativeSeparators(path);
   WholeFile file = readWholeFile(path);
   if (!file) {
     out.doc.reset();
+    out.flat.clear();
     out.bytes.clear();
     out.error = QStringLiteral("Cannot read %1: %2").arg(what, file.reason);
     return false;
   }
-  return parseProjectXml(std::move(file.bytes), what, kind, out);
+  return parseProjectXml(std::move(file.bytes), what, kind, out, form);
 }
 
 }  // namespace kv

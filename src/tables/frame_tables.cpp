@@ -21,12 +21,13 @@ qint64 number(const Table& t, int r, int c) { return cellNumber(t.cell(r, c)); }
 LoadReport readFrameFile(const QString& path, ProjectFileKind kind, Table& t, ProjectXml& xml) {
   LoadReport report;
   loadTableFile(path, kind, xml, report);
-  const pugi::xml_node root = xml.root();
+  const xml::FlatNode root = xml.flatRoot();
   if (!root) {
     t.clear();
     return report;
   }
-  readRows(root, t, QDir::toNativeSeparators(path), QString::fromUtf8(root.name()), report);
+  const std::string_view name = root.name();
+  readRows(root, t, QDir::toNativeSeparators(path), QString::fromUtf8(name.data(), qsizetype(name.size())), report);
   return report;
 }
 
@@ -131,7 +132,7 @@ LoadReport readReceiveFile(const QString& path, Table& t) { return readReceiveFi
 LoadReport readReceiveFile(const QString& path, Table& t, std::shared_ptr<ProjectXml>* kept) {
   auto xml = std::make_shared<ProjectXml>();
   LoadReport report = readFrameFile(path, ProjectFileKind::ReceiveFrames, t, *xml);
-  if (kept && (xml->root() || !xml->ok())) *kept = xml;
+  if (kept && (xml->hasRoot() || !xml->ok())) *kept = xml;
   return report;
 }
 
@@ -164,15 +165,15 @@ LoadReport readSendFile(const QString& path, Table& t, std::shared_ptr<ProjectXm
   auto loaded = std::make_shared<ProjectXml>();
   ProjectXml& xml = *loaded;
   LoadReport report = readFrameFile(path, ProjectFileKind::SendFrames, t, xml);
-  if (kept && (xml.root() || !xml.ok())) *kept = loaded;
+  if (kept && (xml.hasRoot() || !xml.ok())) *kept = loaded;
   int r = 0;
-  for (pugi::xml_node node = xml.root().first_child(); node && r < t.rowCount(); node = node.next_sibling()) {
-    if (node.type() != pugi::node_element) continue;
+  for (xml::FlatNode node = xml.flatRoot().firstChild(); node && r < t.rowCount(); node = node.nextSibling()) {
     ++r;
     if (t.cell(r, snd::TP_NByte).isEmpty()) t.setCell(r, snd::TP_NByte, QStringLiteral("8"));
-    const pugi::xml_attribute type = node.attribute("T_Type");
-    if (!type) continue;
-    const QString kind = QString::fromUtf8(type.value()).toUpper();
+    const xml::FlatXml::Attribute* type = node.attributesBegin();
+    while (type != node.attributesEnd() && type->name != "T_Type") ++type;
+    if (type == node.attributesEnd()) continue;
+    const QString kind = QString::fromUtf8(type->value.data(), qsizetype(type->value.size())).toUpper();
     t.setCell(r, snd::On_Request, QStringLiteral("N"));
     t.setCell(r, snd::On_Data_Change, kind == u"ON DATA CHANGE" ? QStringLiteral("Y") : QStringLiteral("N"));
     t.setCell(r, snd::On_Timer, kind == u"ON TIMER" ? QStringLiteral("Y") : QStringLiteral("N"));

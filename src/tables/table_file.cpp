@@ -43,20 +43,22 @@ QString tooManyRowsText(const QString& file, const QString& element, int rows, i
 bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, LoadReport& report) {
   if (const QString outside = linkOutsideItsFolder(path); !outside.isEmpty()) {
     out.doc.reset();
+    out.flat.clear();
     out.error = outside;
     report.fail(outside);
     return false;
   }
   if (!QFileInfo::exists(path)) {
     out.doc.reset();
+    out.flat.clear();
     return true;
   }
-  if (loadProjectXml(path, kind, out)) return true;
+  if (loadProjectXml(path, kind, out, ProjectXmlForm::Flat)) return true;
   report.fail(out.error);
   return false;
 }
 
-bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element, LoadReport& report) {
+bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QString& element, LoadReport& report) {
   const TableLayout& layout = table.layout();
   const int columns = layout.columnCount();
   // Tables repeat a column's value from row to row ("N", "Int", a template...): the text of the
@@ -67,26 +69,33 @@ bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QS
     QString text;
   };
   std::vector<Last> last(static_cast<size_t>(columns));
+  std::vector<std::string_view> names(static_cast<size_t>(columns));
+  for (int c = 1; c < columns; ++c) names[size_t(c)] = layout.column(c).attribute;
   int row = 0, total = 0;
-  for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
-    if (node.type() != pugi::node_element) continue;
+  for (xml::FlatNode node = parent.firstChild(); node; node = node.nextSibling()) {
     ++total;
     if (row == table.rowCount()) continue;  // counted, not loaded
     ++row;
     // Files written by the program hold the attributes in column order: try the next one first.
-    pugi::xml_attribute next = node.first_attribute();
+    const xml::FlatXml::Attribute* const begin = node.attributesBegin();
+    const xml::FlatXml::Attribute* const end = node.attributesEnd();
+    const xml::FlatXml::Attribute* next = begin;
     for (int c = 1; c < columns; ++c) {
       const ColumnSpec& col = layout.column(c);
-      pugi::xml_attribute a;
-      if (next && std::strcmp(next.name(), col.attribute) == 0) {
-        a = next;
-        next = next.next_attribute();
+      const std::string_view name = names[size_t(c)];
+      const xml::FlatXml::Attribute* a = nullptr;
+      if (next != end && next->name == name) {
+        a = next++;
       } else {
-        a = node.attribute(col.attribute);
+        for (const xml::FlatXml::Attribute* k = begin; k != end; ++k)
+          if (k->name == name) {
+            a = k;
+            break;
+          }
       }
       if (a) {
-        const char* value = a.value();
-        const size_t size = std::strlen(value);
+        const char* value = a->value.data();
+        const size_t size = a->value.size();
         if (sameAscii(table.cell(row, c), value, size)) continue;  // shown again: the cell is right
         Last& l = last[size_t(c)];
         if (l.bytes.size() != size || std::memcmp(l.bytes.data(), value, size) != 0) {

@@ -39,9 +39,9 @@ struct LoadReport {
   }
 };
 
-// Loads a table file of `kind` through the project's reader. Returns false when the file exists
-// but cannot be used as it stands (the reason goes into `report`); `out` then holds what could be
-// read of it. A missing file gives true and an empty document.
+// Loads a table file of `kind` through the project's reader, in the flat form. Returns false when
+// the file exists but cannot be used as it stands (the reason goes into `report`); `out` then
+// holds what could be read of it. A missing file gives true and an empty document.
 bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, LoadReport& report);
 
 // Fills rows 1, 2, ... of `table` from the element children of `parent`, in document order, each
@@ -49,7 +49,7 @@ bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, L
 // in `report`) at the first row lacking an attribute that it must hold; that row stays empty, the
 // rows before it stay loaded. Rows beyond the table are counted in report.rowsLeftOut and reported. `file` and
 // `element` name the file and the table's element in the messages.
-bool readRows(pugi::xml_node parent, Table& table, const QString& file, const QString& element, LoadReport& report);
+bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QString& element, LoadReport& report);
 
 // Appends `element` holding one `row` element per row 1..count (an empty element when there is
 // none), each with every column's attribute in column order, each the cell's text as it stands.

@@ -109,8 +109,8 @@ LoadReport readTopicFile(const QString& path, TopicTables& t, std::shared_ptr<Pr
   auto loaded = std::make_shared<ProjectXml>();
   ProjectXml& xml = *loaded;
   loadTableFile(path, ProjectFileKind::Topics, xml, report);
-  if (kept && (xml.root() || !xml.ok())) *kept = loaded;
-  const pugi::xml_node root = xml.root();
+  if (kept && (xml.hasRoot() || !xml.ok())) *kept = loaded;
+  const xml::FlatNode root = xml.flatRoot();
   if (!root) {  // no file, or nothing of it could be read
     t.publish.clear();
     t.subscribe.clear();
@@ -122,7 +122,7 @@ LoadReport readTopicFile(const QString& path, TopicTables& t, std::shared_ptr<Pr
     Table* table;
   } parts[] = {{"MQTT_Publish", &t.publish}, {"MQTT_Subscribe", &t.subscribe}};
   for (const auto& part : parts) {
-    const pugi::xml_node node = root.child(part.element);
+    const xml::FlatNode node = root.child(part.element);
     if (!node) {
       report.fail(missingElementText(file, QLatin1String(part.element)));
       part.table->clear();
@@ -133,7 +133,7 @@ LoadReport readTopicFile(const QString& path, TopicTables& t, std::shared_ptr<Pr
       return report;
     }
   }
-  t.allowCrLf = xml::text(root.child("MQTT_Options").child("Option_Allow_CR_LF")) == u"Y";
+  t.allowCrLf = root.child("MQTT_Options").child("Option_Allow_CR_LF").childValue() == "Y";
   return report;
 }
 
