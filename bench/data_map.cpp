@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int segments = int(map->segments.size());
-  MapCanvas canvas;
+  MapCanvas canvas(textTable());
   canvas.setMap(std::move(*map));
   canvas.resize(1000, int(canvas.sizeHint().height()));
   canvas.fitAll();

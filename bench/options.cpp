@@ -62,7 +62,7 @@ void BM_SwitchEveryWindow(benchmark::State& state) {
   kv::ScriptedMessages yes;
   kv::setMessageService(&yes);
   kv::Workspace ws;
-  kv::ConfiguratorWindows app(ws, dir.path());
+  kv::ConfiguratorWindows app(ws, kv::textTable(), yes, dir.path());
   app.createOtherWindows();
   kv::TFSoftOptions& options = *app.mainWindow().windows().options;
   options.FormShow();
@@ -90,7 +90,7 @@ void BM_OptionsFormShow(benchmark::State& state) {
     QFile::copy(kShipped + QStringLiteral("/Italiano.lng"), dir.filePath(QStringLiteral("Lang%1.lng").arg(i)));
     QFile::copy(kShipped + QStringLiteral("/Italiano.bmp"), dir.filePath(QStringLiteral("Lang%1.bmp").arg(i)));
   }
-  kv::TFSoftOptions options(ws);
+  kv::TFSoftOptions options(ws, kv::textTable(), kv::messages());
   for (auto _ : state) options.FormShow();
 }
 BENCHMARK(BM_OptionsFormShow)->Unit(benchmark::kMicrosecond);

@@ -14,6 +14,7 @@
 #include "params/param_checks.h"
 #include "params/param_set.h"
 #include "params/ui/pargen_window.h"
+#include "common/messages.h"
 #include "text/texts.h"
 #include "project/workspace.h"
 
@@ -62,14 +63,14 @@ void BM_CheckParams(benchmark::State& s) {
 BENCHMARK(BM_CheckParams);
 
 void BM_FormShow(benchmark::State& s) {
-  kv::TFParGen w(g_ws);
+  kv::TFParGen w(g_ws, kv::textTable(), kv::messages());
   for (auto _ : s) w.FormShow();
 }
 BENCHMARK(BM_FormShow)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateWindow(benchmark::State& s) {
   for (auto _ : s) {
-    kv::TFParGen w(g_ws);
+    kv::TFParGen w(g_ws, kv::textTable(), kv::messages());
     benchmark::DoNotOptimize(&w);
   }
 }

@@ -19,7 +19,9 @@
 #include "first_paint.h"
 #include "app/configurator_windows.h"
 #include "app/main_window.h"
+#include "common/messages.h"
 #include "project/workspace.h"
+#include "text/texts.h"
 #include "spawn.h"
 
 using namespace kv::bench;
@@ -30,7 +32,7 @@ int child(int argc, char** argv, const QString& workspaceDir) {
   QApplication app(argc, argv);
   FirstPaint spy;
   kv::Workspace ws;
-  kv::ConfiguratorWindows windows(ws, workspaceDir);
+  kv::ConfiguratorWindows windows(ws, kv::textTable(), kv::messages(), workspaceDir);
   windows.mainWindow().installEventFilter(&spy);
   windows.mainWindow().show();
   return app.exec();

@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
   CellBlock block;
   for (int r = 1; r <= 1024; ++r) block << topics.publish.rowTexts(r);
   QGuiApplication::clipboard()->setText(blockToText(block));
-  TableGrid grid(ws, publishLayout());
+  TableGrid grid(ws, textTable(), quiet, publishLayout());
   for (int c = 1; c < publishLayout().columnCount(); ++c) grid.setColumnHidden(c, false);
   grid.resize(1100, 300);
   grid.show();
   QCoreApplication::processEvents();
 
   // (c): created once, as at start-up; shown once before the measured shows.
-  TFMQTT_Set_Topic topicWindow(ws);
+  TFMQTT_Set_Topic topicWindow(ws, textTable(), quiet);
   std::vector<QStringList> rows;
   for (int r = 1; r <= 1024; ++r) rows.push_back(QStringList{QString::number(r)} + topics.publish.rowTexts(r));
   QStringList headers{T(publishLayout().numberHeaderText)};

@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
   }
 
   // Created once, as at start-up.
-  TFMQTT_Set_Topic topicWindow(ws);
-  TFReceiveJ1939 receiveWindow(ws);
+  TFMQTT_Set_Topic topicWindow(ws, textTable(), quiet);
+  TFReceiveJ1939 receiveWindow(ws, textTable(), quiet);
   PlainModel topicModel(rowsOf(topics.publish, 1024), headersOf(publishLayout()));
   PlainModel frameModel(rowsOf(frames, 512), headersOf(receiveLayout()));
   QTableView topicBase, frameBase;

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Checks that no include runs upward in the floors of scripts/floors.txt.
+# Checks that no include runs upward in the floors of scripts/floors.txt, and that no window code
+# (src/*/ui/ and src/app/) reaches the program's own text table or message service: windows take
+# the table and the service they use in their constructors, and only src/app/main.cpp hands out
+# the program's ones.
 # Usage: check_floors.sh [ROOT]   (ROOT defaults to the repository; it must hold scripts/floors.txt)
-# Prints every upward include (and every source folder the floors do not list) and exits 1 when
-# there is one.
+# Prints every upward include (and every source folder the floors do not list) and every such
+# call, and exits 1 when there is one.
 set -euo pipefail
 ROOT="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$ROOT"
 floors=$(grep -v '^[[:space:]]*\(#\|$\)' scripts/floors.txt)
 dirs=$(printf '%s\n' $floors | awk '{print}')
+status=0
 files=$(for d in $dirs; do find "$d" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \); done
         find src -type f \( -name '*.h' -o -name '*.cpp' \))
 printf '%s\n' $files | sort -u | while read -r f; do
@@ -41,4 +45,16 @@ done | awk -v floors="$(printf '%s\n' $floors)" '
     }
   }
   END { exit bad }
-'
+' || status=1
+
+# The program's services by their global names: T() and textTable() (the text table),
+# messages() and setMessageService() (the message service), Build_Text_Table(). Comments do not
+# count.
+find src -type f \( -name '*.h' -o -name '*.cpp' \) \( -path '*/ui/*' -o -path 'src/app/*' \) \
+    ! -path src/app/main.cpp | sort | while read -r f; do
+  sed 's://.*$::' "$f" |
+    grep -n -o -E '(^|[^A-Za-z0-9_])(T|textTable|messages|setMessageService|Build_Text_Table)[[:space:]]*\(' |
+    sed -E "s|^([0-9]+):[^A-Za-z_]*([A-Za-z_]+).*|$f:\\1: calls the program's \\2(); a window takes the text table and the message service it uses|" ||
+    true
+done | grep . && status=1
+exit $status

@@ -21,15 +21,20 @@
 
 namespace kv {
 
-void prepareApplication(QtMessageService& boxes) {
+void prepareApplication(QtMessageService& boxes, const TextTable& texts) {
   QCoreApplication::setApplicationName(QStringLiteral("Kolvane"));
   boxes.title = Main_Title.trimmed();
-  boxes.buttonTexts = [] { return QtMessageService::ButtonTexts{T(Txt::OK_5010), T(Txt::Yes), T(Txt::No)}; };
-  setMessageService(&boxes);
+  boxes.buttonTexts = [&texts] {
+    return QtMessageService::ButtonTexts{texts.at(Txt::OK_5010), texts.at(Txt::Yes), texts.at(Txt::No)};
+  };
 }
 
-ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, const QString& exePath)
-    : ws_(ws), main_(std::make_unique<TFKolvanoFirmWare>(ws, exePath)) {
+ConfiguratorWindows::ConfiguratorWindows(Workspace& ws, TextTable& texts, MessageService& messages,
+                                         const QString& exePath)
+    : ws_(ws),
+      texts_(texts),
+      messages_(messages),
+      main_(std::make_unique<TFKolvanoFirmWare>(ws, texts, messages, exePath)) {
   // The other windows follow in start-up order as soon as the main window has painted, so the
   // user sees the program at once; a click that comes earlier creates them first.
   QObject::connect(
@@ -42,22 +47,24 @@ void ConfiguratorWindows::createOtherWindows() {
   if (created_) return;
   created_ = true;
   Workspace& ws = ws_;
+  TextTable& texts = texts_;
+  MessageService& messages = messages_;
   TFKolvanoFirmWare* m = main_.get();
   TFKolvanoFirmWare::Windows w;
   // The other windows are children of the main window and live as long as it does.
-  w.parGen = new TFParGen(ws, m);
-  w.newProject = new TFNew_Project(ws, m);
-  w.openConf = new TFOpenConf(ws, m);
+  w.parGen = new TFParGen(ws, texts, messages, m);
+  w.newProject = new TFNew_Project(ws, texts, messages, m);
+  w.openConf = new TFOpenConf(ws, texts, m);
   w.about = new TFAbout(m);
-  w.options = new TFSoftOptions(ws, m);
+  w.options = new TFSoftOptions(ws, texts, messages, m);
   w.options->Change_Language = [m] { m->Change_Language(); };
-  w.topics = new TFMQTT_Set_Topic(ws, m);
-  w.boot = new TFBoot(ws, m);
-  w.topicTemplate = new TFTopicTemplate(m);
+  w.topics = new TFMQTT_Set_Topic(ws, texts, messages, m);
+  w.boot = new TFBoot(ws, texts, messages, m);
+  w.topicTemplate = new TFTopicTemplate(texts, m);
   w.topics->setTemplateEditor(w.topicTemplate);
-  w.receive = new TFReceiveJ1939(ws, m);
-  w.send = new TFTransmitJ1939(ws, m);
-  w.dataMap = new TFDataMap(m);
+  w.receive = new TFReceiveJ1939(ws, texts, messages, m);
+  w.send = new TFTransmitJ1939(ws, texts, messages, m);
+  w.dataMap = new TFDataMap(texts, m);
   // A double click on the map opens the row's table there; the map follows what was saved.
   QObject::connect(w.dataMap, &TFDataMap::openRow, w.dataMap, [m, w](MapLane lane, int row) {
     TableWindow* table = lane == MapLane::Receive ? static_cast<TableWindow*>(w.receive)

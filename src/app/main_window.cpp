@@ -45,8 +45,9 @@ constexpr int kCreateBinTop = kFirstRowTop + 5 * kRowStep;  // 332
 
 }  // namespace
 
-TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWidget* parent)
-    : QWidget(parent), ws_(ws) {
+TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, TextTable& texts, MessageService& messages, const QString& exePath,
+                                     QWidget* parent)
+    : QWidget(parent), ws_(ws), texts_(texts), messages_(messages) {
   setObjectName(QStringLiteral("TFKolvanoFirmWare"));
   execModal = [this](QDialog* d) {
     const int result = d->exec();
@@ -61,7 +62,7 @@ TFKolvanoFirmWare::TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWid
 
   buildHeader();
   buildSteps();
-  startupProblems_ = startWorkspace(ws_, textTable(), exePath);
+  startupProblems_ = startWorkspace(ws_, texts_, exePath);
   buildUpdateCheck();
   setWindowTitle(Main_Title);
   L_SW_Code->setText(SW_Code);
@@ -169,7 +170,7 @@ void TFKolvanoFirmWare::buildUpdateCheck() {
       Update_Link = downloadPageUrl(Update_Check->server);
       LL_Update->setText(
           QStringLiteral("<a href=\"%1\">%2</a>")
-              .arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
+              .arg(Update_Link.toHtmlEscaped(), texts_.at(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
       LL_Update->show();
     } else {
       Update_Link.clear();
@@ -213,24 +214,24 @@ void TFKolvanoFirmWare::showProjectLabels() {
   };
   Btn_Data_Map->setEnabled(!ws_.Project_Path.isEmpty());
   if (!ws_.Project_Name.isEmpty()) {
-    fit(L_Name_Conf, T(Txt::OpenedConfigurationOfTheConverter));
+    fit(L_Name_Conf, texts_.at(Txt::OpenedConfigurationOfTheConverter));
     fit(L_Name_Conf_L2, ws_.Project_Name);
   } else {
-    fit(L_Name_Conf, T(Txt::NoneConfigurationOpened));
-    fit(L_Name_Conf_L2, T(Txt::UseStep1ToOpenOr));
+    fit(L_Name_Conf, texts_.at(Txt::NoneConfigurationOpened));
+    fit(L_Name_Conf_L2, texts_.at(Txt::UseStep1ToOpenOr));
   }
 }
 
 void TFKolvanoFirmWare::Set_Lang() {
-  L_Begin->setText(T(Txt::Begin));
+  L_Begin->setText(texts_.at(Txt::Begin));
   L_Begin->adjustSize();
   for (int k = 0; k < 8; ++k) {
-    L_Step[k]->setText(T(k + 1));
+    L_Step[k]->setText(texts_.at(k + 1));
     L_Step[k]->adjustSize();
   }
-  Btn_Info->setToolTip(T(Txt::Information));
-  Btn_Opz->setToolTip(T(Txt::Options));
-  Btn_Close->setToolTip(T(Txt::CloseConfigurator));
+  Btn_Info->setToolTip(texts_.at(Txt::Information));
+  Btn_Opz->setToolTip(texts_.at(Txt::Options));
+  Btn_Close->setToolTip(texts_.at(Txt::CloseConfigurator));
   const struct {
     QPushButton* button;
     int caption, hint;
@@ -238,12 +239,13 @@ void TFKolvanoFirmWare::Set_Lang() {
       {Btn_New, 15, 22},           {Btn_Open, 16, 23},           {Btn_Prm_Gen, 20, 24},   {Btn_MQTT_Set_Topic, 21, 25},
       {Btn_CAN_Rec_Frame, 31, 43}, {Btn_CAN_Send_Frame, 33, 44}, {Btn_CreateBin, 17, 26}, {Btn_Data_Map, 1300, 1313}};
   for (const auto& s : steps) {
-    s.button->setText(T(s.caption));
-    s.button->setToolTip(T(s.hint));
+    s.button->setText(texts_.at(s.caption));
+    s.button->setToolTip(texts_.at(s.hint));
   }
   if (LL_Update->isVisible() || !Update_Link.isEmpty())
-    LL_Update->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                           .arg(Update_Link.toHtmlEscaped(), T(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
+    LL_Update->setText(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(Update_Link.toHtmlEscaped(), texts_.at(Txt::NewVersionAvailableClickHere_19).toHtmlEscaped()));
   showProjectLabels();
 }
 
@@ -284,13 +286,13 @@ void TFKolvanoFirmWare::Btn_Click(QPushButton* b) {
   if (b == Btn_Opz) {
     if (windows_.options && execModal(windows_.options) == QDialog::Accepted) {
       QString error;
-      if (!ws_.Save_Setting(&error)) messages().error(error);
+      if (!ws_.Save_Setting(&error)) messages_.error(error);
       applyTimerRule();
     }
     return;
   }
   if (ws_.Project_Path.isEmpty()) {
-    messages().error(T(Txt::ErrorProjectNotValid));
+    messages_.error(texts_.at(Txt::ErrorProjectNotValid));
     return;
   }
   QDialog* target = nullptr;
@@ -315,7 +317,7 @@ void TFKolvanoFirmWare::Open_Project() {
   if (!name.isEmpty()) {
     const QString outside = linkOutsideMessage(ws_.Projects_Path + u'/' + name, ws_.Projects_Path);
     if (!outside.isEmpty()) {
-      messages().error(outside);
+      messages_.error(outside);
       return;
     }
     ws_.Project_Name = name;
@@ -337,7 +339,7 @@ void TFKolvanoFirmWare::Show_Data_Map() {
 void TFKolvanoFirmWare::Update_Device() {
   QString error;
   if (!compileAndWriteBankFiles(ws_.Project_Path, &error)) {
-    messages().error(error);
+    messages_.error(error);
     return;
   }
   if (windows_.boot) {
@@ -349,7 +351,7 @@ void TFKolvanoFirmWare::Update_Device() {
 void TFKolvanoFirmWare::FormClose() {
   QString error;
   if (!ws_.Save_Setting(&error))
-    messages().error(error + QStringLiteral("\n\nThe settings were not saved; the program ends."));
+    messages_.error(error + QStringLiteral("\n\nThe settings were not saved; the program ends."));
 }
 
 void TFKolvanoFirmWare::closeEvent(QCloseEvent* e) {
@@ -370,7 +372,7 @@ void TFKolvanoFirmWare::showEvent(QShowEvent* e) {
   if (!problemsShown_ && !startupProblems_.isEmpty()) {
     problemsShown_ = true;
     QTimer::singleShot(0, this, [this] {
-      for (const QString& p : startupProblems_) messages().warning(p);
+      for (const QString& p : startupProblems_) messages_.warning(p);
     });
   }
 }

@@ -16,6 +16,8 @@ class QTimer;
 
 namespace kv {
 
+class MessageService;
+class TextTable;
 struct Workspace;
 class TFParGen;
 class TFNew_Project;
@@ -48,8 +50,10 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
     TFDataMap* dataMap = nullptr;
   };
 
-  // FormCreate: prepares the workspace in `exePath`, reads the settings, builds the text table.
-  explicit TFKolvanoFirmWare(Workspace& ws, const QString& exePath, QWidget* parent = nullptr);
+  // FormCreate: prepares the workspace in `exePath`, reads the settings, builds `texts` (the
+  // program's text table) in the settings' language. Messages go to `messages`.
+  TFKolvanoFirmWare(Workspace& ws, TextTable& texts, MessageService& messages, const QString& exePath,
+                    QWidget* parent = nullptr);
   void setWindows(const Windows& w) { windows_ = w; }
   const Windows& windows() const { return windows_; }
 
@@ -116,6 +120,8 @@ class TFKolvanoFirmWare : public QWidget, public LanguageAware {
   void FormClose();
 
   Workspace& ws_;
+  TextTable& texts_;
+  MessageService& messages_;
   Windows windows_;
   QStringList startupProblems_;
   bool problemsShown_ = false;

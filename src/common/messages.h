@@ -1,7 +1,7 @@
 #pragma once
-// The message service. Windows never open message boxes themselves: they call messages(), which
-// the program binds to real boxes and tests bind to a ScriptedMessages that records every text
-// and answers questions from a script.
+// The message service. Windows never open message boxes themselves: each is given the service it
+// tells its messages to, which the program binds to real boxes and tests to a ScriptedMessages
+// that records every text and answers questions from a script.
 #include <QList>
 #include <QString>
 
@@ -16,8 +16,8 @@ class MessageService {
   virtual bool question(const QString& text) = 0;     // Yes / No; true for Yes
 };
 
-// The service in use. Without one installed, messages go to standard error and questions are
-// answered No.
+// The program's service, for code below the windows (windows never call it). Without one
+// installed, messages go to standard error and questions are answered No.
 MessageService& messages();
 // Installs `service` (not owned); nullptr restores the fallback.
 void setMessageService(MessageService* service);

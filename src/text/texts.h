@@ -28,9 +28,10 @@ class TextTable {
   std::vector<QString> entries_;
 };
 
-// The program's one table.
+// The program's one table. Windows never reach it by this name: they are given the table they
+// read (src/app/main.cpp hands this one down); scripts/check_floors.sh keeps it so.
 TextTable& textTable();
-// Shorthand used by every window: the text at `index` of the program's table.
+// Shorthand for code below the windows: the text at `index` of the program's table.
 inline const QString& T(int index) { return textTable().at(index); }
 
 void Build_Text_Table();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The floor check catches an upward include: a copy of the source tree passes, then each planted
-# upward include (and a folder the floors do not list) makes it fail and name the line.
+# upward include (and a folder the floors do not list) makes it fail and name the line. So does a
+# window that reaches the program's text table or message service instead of the ones it is given.
 set -uo pipefail
 SRC="$1"
 WORK="$(mktemp -d)"
@@ -28,6 +29,12 @@ cases=(
   "src/project/workspace.cpp|#include \"text/texts.h\"|src/project/workspace.cpp:1: includes text/texts.h"
   "src/common/ui/look.cpp|#include \"params/ui/pargen_window.h\"|src/common/ui/look.cpp:1: includes params/ui/pargen_window.h"
   "src/newarea/thing.cpp|#include \"common/xml.h\"|the folder src/newarea is not in scripts/floors.txt"
+  "src/tables/ui/table_grid.cpp|static const QString& word = kv::T(1);|src/tables/ui/table_grid.cpp:1: calls the program's T()"
+  "src/datamap/ui/map_drawing.h|inline int count() { return textTable().size(); }|src/datamap/ui/map_drawing.h:1: calls the program's textTable()"
+  "src/app/configurator_windows.cpp|static void tell() { messages ().error({}); }|src/app/configurator_windows.cpp:1: calls the program's messages()"
+  "src/app/main.cpp|static void tell() { messages().error(T(1)); }|"
+  "src/tables/table.cpp|static const QString& word() { return T(1); }|"
+  "src/shell/ui/about_window.cpp|// T(1) and messages() named in a comment|"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expect <<<"$c"
@@ -37,11 +44,11 @@ for c in "${cases[@]}"; do
   mv "$WORK/t/$file.new" "$WORK/t/$file"
   out=$(bash "$WORK/t/scripts/check_floors.sh" "$WORK/t" 2>&1); rc=$?
   if [ -z "$expect" ]; then
-    # a downward include: allowed
-    if [ $rc -ne 0 ]; then echo "a downward include in $file was refused: $out"; fail=1; fi
+    # a downward include, or the program's services where they may be reached: allowed
+    if [ $rc -ne 0 ]; then echo "\"$line\" in $file was refused: $out"; fail=1; fi
   elif [ $rc -eq 0 ] || [[ "$out" != *"$expect"* ]]; then
     echo "not caught: $line in $file (exit $rc): $out"; fail=1
   fi
 done
-[ $fail -eq 0 ] && echo "every planted upward include was caught"
+[ $fail -eq 0 ] && echo "every planted upward include and global service call was caught"
 exit $fail

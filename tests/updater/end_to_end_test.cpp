@@ -73,7 +73,7 @@ class EndToEnd : public ::testing::Test {
 
   // Runs the update window's command for `address` with `option` and read-back on (or off).
   qint64 update(int option, const char* address = "127.0.0.1", bool readBack = true) {
-    TFBoot w(workspace_);
+    TFBoot w(workspace_, textTable(), box_.messages);
     w.show();
     const QStringList octets = QString::fromLatin1(address).split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i) w.E_IP[i]->setText(octets[i]);
@@ -253,7 +253,7 @@ TEST_F(EndToEnd, ProgressAndAbort) {
 TEST_F(EndToEnd, FromTheMainWindowsUpdateStep) {
   test::SimProcess sim;
   ASSERT_TRUE(sim.start(simArgs("127.0.0.4")));
-  ConfiguratorWindows windows(workspace_, ws_.path());
+  ConfiguratorWindows windows(workspace_, textTable(), box_.messages, ws_.path());
   TFKolvanoFirmWare& main = windows.mainWindow();
   windows.createOtherWindows();
   workspace_.activateProject(QStringLiteral("Plant 7"));

@@ -11,6 +11,7 @@
 #include "compiler/data_map.h"
 #ifdef KOLVANE_CLI_FULL
 #include "datamap/ui/map_drawing.h"
+#include "text/texts.h"
 #endif
 
 namespace kv::cli {
@@ -55,7 +56,7 @@ int runMap(const QStringList& args) {
     return 1;
   }
 #ifdef KOLVANE_CLI_FULL
-  if (!svg.isEmpty() && !writeMapSvg(*map, svg, &error)) {
+  if (!svg.isEmpty() && !writeMapSvg(textTable(), *map, svg, &error)) {
     printError(error);
     return 1;
   }

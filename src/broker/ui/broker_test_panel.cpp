@@ -19,7 +19,7 @@ constexpr int kTextWill = Txt::SendTheLastWillAnd, kTextWillHint = Txt::WhenChec
 constexpr int kLeft = 8, kRowStep = 28, kFieldHeight = 21, kButtonWidth = 130, kButtonHeight = 24;
 }  // namespace
 
-BrokerTestPanel::BrokerTestPanel(QWidget* parent) : QWidget(parent) {
+BrokerTestPanel::BrokerTestPanel(const TextTable& texts, QWidget* parent) : QWidget(parent), texts_(texts) {
   setObjectName(QStringLiteral("P_Broker_Test"));
   CB_Broker_Test_Will = new QCheckBox(this);
   CB_Broker_Test_Will->setObjectName(QStringLiteral("CB_Broker_Test_Will"));
@@ -47,10 +47,10 @@ BrokerTestPanel::BrokerTestPanel(QWidget* parent) : QWidget(parent) {
 
 void BrokerTestPanel::Set_Lang() {
   const bool running = job_.running();
-  Btn_Test_Broker->setText(T(running ? kTextCancel : kTextButton));
-  Btn_Test_Broker->setToolTip(T(running ? kTextCancelHint : kTextButtonHint));
-  CB_Broker_Test_Will->setText(T(kTextWill));
-  CB_Broker_Test_Will->setToolTip(T(kTextWillHint));
+  Btn_Test_Broker->setText(texts_.at(running ? kTextCancel : kTextButton));
+  Btn_Test_Broker->setToolTip(texts_.at(running ? kTextCancelHint : kTextButtonHint));
+  CB_Broker_Test_Will->setText(texts_.at(kTextWill));
+  CB_Broker_Test_Will->setToolTip(texts_.at(kTextWillHint));
   if (hasResult_) showResult();
 }
 
@@ -86,7 +86,7 @@ void BrokerTestPanel::Btn_Test_BrokerClick() {
   BrokerTestOptions options;
   options.timeoutMs = timeoutMs;
   options.projectMessages = CB_Broker_Test_Will->isChecked();
-  heading_ = T(kTextTesting).arg(settings.host, QString::number(settings.port));
+  heading_ = texts_.at(kTextTesting).arg(settings.host, QString::number(settings.port));
   hasResult_ = true;
   runningStage_ = BrokerStage::Resolve;
   job_.start(settings, options);
@@ -114,7 +114,7 @@ void BrokerTestPanel::showResult() {
       html += QStringLiteral("<div style=\"margin-left:12px\">%1</div>").arg(esc(lines[i]));
   }
   if (!running && !r.stages.empty())
-    html += QStringLiteral("<div><b>%1</b></div>").arg(esc(T(r.passed() ? kTextPassed : kTextFailed)));
+    html += QStringLiteral("<div><b>%1</b></div>").arg(esc(texts_.at(r.passed() ? kTextPassed : kTextFailed)));
   L_Broker_Test_Result->setText(html);
   L_Broker_Test_Result->setVisible(hasResult_);
   emit heightChanged();

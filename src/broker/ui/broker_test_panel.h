@@ -14,10 +14,12 @@ class QPushButton;
 
 namespace kv {
 
+class TextTable;
+
 class BrokerTestPanel : public QWidget {
   Q_OBJECT
  public:
-  explicit BrokerTestPanel(QWidget* parent = nullptr);
+  explicit BrokerTestPanel(const TextTable& texts, QWidget* parent = nullptr);
 
   // The values to test, read when the button is pressed; false with the reason when they
   // cannot be used (a certificate file that cannot be read).
@@ -43,6 +45,7 @@ class BrokerTestPanel : public QWidget {
   void Btn_Test_BrokerClick();
   void showResult();
 
+  const TextTable& texts_;
   BrokerTestJob job_;
   QString heading_;
   bool hasResult_ = false;

@@ -30,22 +30,20 @@ const QColor kLaneColors[kMapLaneCount][2] = {
 
 int laneIndex(MapLane lane) { return int(lane); }
 
-QString lineOf(int text) { return T(text); }
-
 }  // namespace
 
 QColor MapDrawing::warningColor() { return QColor(0xE0, 0x30, 0x30); }
 
-QString MapDrawing::laneTitle(MapLane lane) {
+QString MapDrawing::laneTitle(const TextTable& texts, MapLane lane) {
   switch (lane) {
-    case MapLane::Receive: return lineOf(1301);
-    case MapLane::Publish: return lineOf(1303);
-    case MapLane::Subscribe: return lineOf(1304);
-    default: return lineOf(1306);
+    case MapLane::Receive: return texts.at(1301);
+    case MapLane::Publish: return texts.at(1303);
+    case MapLane::Subscribe: return texts.at(1304);
+    default: return texts.at(1306);
   }
 }
 
-MapDrawing::MapDrawing(DataMap map) : map_(std::move(map)) {
+MapDrawing::MapDrawing(const TextTable& texts, DataMap map) : texts_(&texts), map_(std::move(map)) {
   level_.assign(map_.segments.size(), 0);
   std::vector<double> total(kMapLaneCount, 0), count(kMapLaneCount, 0);
   for (int l = 0; l < kMapLaneCount; ++l) {
@@ -160,7 +158,8 @@ int MapDrawing::segmentAt(QPointF pos, const MapView& view) const {
 
 QString MapDrawing::tooltip(int index) const {
   const MapSegment& s = map_.segments[size_t(index)];
-  QString text = laneTitle(s.lane) + u'\n' + T(Txt::RowBytesTo).arg(s.row).arg(s.begin).arg(int64_t(s.end()) - 1);
+  QString text = laneTitle(*texts_, s.lane) + u'\n' +
+                 texts_->at(Txt::RowBytesTo).arg(s.row).arg(s.begin).arg(int64_t(s.end()) - 1);
   if (!s.label.isEmpty()) text += u'\n' + s.label;
   for (const ProjectIssue* w : map_.warningsOf(s)) text += QStringLiteral("\n\u26A0 ") + w->message;
   return text;
@@ -272,10 +271,10 @@ void MapDrawing::paint(QPainter& p, double width, const MapView& view) const {
   };
   for (MapLane lane : {MapLane::Receive, MapLane::Publish, MapLane::Subscribe, MapLane::Send}) {
     const Band b = laneBand(lane);
-    name(b.top, kLevel, laneTitle(lane));
+    name(b.top, kLevel, laneTitle(*texts_, lane));
   }
-  name(stripBand(true).top, kStrip, lineOf(1302), true);
-  name(stripBand(false).top, kStrip, lineOf(1305), true);
+  name(stripBand(true).top, kStrip, texts_->at(1302), true);
+  name(stripBand(false).top, kStrip, texts_->at(1305), true);
   for (bool input : {true, false}) {
     paintStrip(p, width, view, input);
     paintRuler(p, width, view, input);
@@ -284,8 +283,8 @@ void MapDrawing::paint(QPainter& p, double width, const MapView& view) const {
     paintLane(p, width, view, lane);
 }
 
-bool writeMapSvg(const DataMap& map, const QString& path, QString* error) {
-  const MapDrawing drawing(map);
+bool writeMapSvg(const TextTable& texts, const DataMap& map, const QString& path, QString* error) {
+  const MapDrawing drawing(texts, map);
   // Every byte twelve pixels wide: the picture is meant to be zoomed, and most labels fit then.
   MapView view;
   view.pxPerByte = 12;
@@ -296,7 +295,7 @@ bool writeMapSvg(const DataMap& map, const QString& path, QString* error) {
   svg.setOutputDevice(&buffer);
   svg.setSize(QSize(int(width), int(std::ceil(drawing.height()))));
   svg.setViewBox(QRectF(0, 0, width, drawing.height()));
-  svg.setTitle(T(Txt::DataMap));
+  svg.setTitle(texts.at(Txt::DataMap));
   QPainter p;
   if (!p.begin(&svg)) {
     if (error) *error = QStringLiteral("cannot draw the map");

@@ -13,6 +13,8 @@ class QPainter;
 
 namespace kv {
 
+class TextTable;
+
 // Which bytes are in view: the byte at the left edge of the strips and the pixels per byte.
 struct MapView {
   double firstByte = 0;
@@ -21,7 +23,8 @@ struct MapView {
 
 class MapDrawing {
  public:
-  explicit MapDrawing(DataMap map = {});
+  // The lane names and hints are worded from `texts`, which must outlive the drawing.
+  explicit MapDrawing(const TextTable& texts, DataMap map = {});
   const DataMap& map() const { return map_; }
 
   static constexpr double kLabelWidth = 128;  // the lane names, left of the strips
@@ -38,7 +41,7 @@ class MapDrawing {
   // A segment's row in words, its bytes, its label and its warnings.
   QString tooltip(int index) const;
   // The lane's name ("Receive frames"...).
-  static QString laneTitle(MapLane lane);
+  static QString laneTitle(const TextTable& texts, MapLane lane);
   // True when the lane is too crowded at this zoom to draw segment by segment.
   bool dense(MapLane lane, const MapView& view) const;
 
@@ -53,6 +56,7 @@ class MapDrawing {
   void paintStrip(QPainter& p, double width, const MapView& view, bool input) const;
   void paintLane(QPainter& p, double width, const MapView& view, MapLane lane) const;
 
+  const TextTable* texts_;
   DataMap map_;
   std::vector<int> level_;  // per segment: its row inside the lane
   int levels_[kMapLaneCount] = {1, 1, 1, 1};
@@ -62,6 +66,6 @@ class MapDrawing {
 };
 
 // Writes the whole map (every byte in view) as an SVG picture; false with `error` set on failure.
-bool writeMapSvg(const DataMap& map, const QString& path, QString* error);
+bool writeMapSvg(const TextTable& texts, const DataMap& map, const QString& path, QString* error);
 
 }  // namespace kv

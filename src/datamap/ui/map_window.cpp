@@ -29,7 +29,7 @@ constexpr int kBarSteps = 1000;   // scroll bar units per byte
 // ---------------------------------------------------------------------------------------------
 // The picture
 
-MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
+MapCanvas::MapCanvas(const TextTable& texts, QWidget* parent) : QWidget(parent), texts_(texts), drawing_(texts) {
   setObjectName(QStringLiteral("Map"));
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -46,7 +46,7 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 void MapCanvas::setMap(DataMap map) {
-  drawing_ = MapDrawing(std::move(map));
+  drawing_ = MapDrawing(texts_, std::move(map));
   hovered_ = -1;
   updateGeometry();
   fitAll();
@@ -191,7 +191,7 @@ bool MapCanvas::event(QEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // The window
 
-TFDataMap::TFDataMap(QWidget* parent) : DialogFrame(parent) {
+TFDataMap::TFDataMap(const TextTable& texts, QWidget* parent) : DialogFrame(parent), texts_(texts) {
   setObjectName(QStringLiteral("TFDataMap"));
   resize(1000, 620);
   setMinimumSize(560, 420);
@@ -201,7 +201,7 @@ TFDataMap::TFDataMap(QWidget* parent) : DialogFrame(parent) {
   L_Hint->setObjectName(QStringLiteral("L_Hint"));
   L_Hint->setWordWrap(true);
   box->addWidget(L_Hint);
-  Map = new MapCanvas(P_Content);
+  Map = new MapCanvas(texts_, P_Content);
   box->addWidget(Map, 3);
   L_Warnings = new QLabel(P_Content);
   L_Warnings->setObjectName(QStringLiteral("L_Warnings"));
@@ -222,11 +222,11 @@ TFDataMap::TFDataMap(QWidget* parent) : DialogFrame(parent) {
 }
 
 void TFDataMap::Set_Lang() {
-  setWindowTitle(T(Txt::DataMap));
-  L_SW_Desc->setText(T(Txt::DataMap));
+  setWindowTitle(texts_.at(Txt::DataMap));
+  L_SW_Desc->setText(texts_.at(Txt::DataMap));
   L_SW_Desc->adjustSize();
-  L_Hint->setText(T(Txt::MouseWheelZoomDragOr));
-  Btn_Cancel->setText(T(Txt::Close));
+  L_Hint->setText(texts_.at(Txt::MouseWheelZoomDragOr));
+  Btn_Cancel->setText(texts_.at(Txt::Close));
   Btn_Cancel->setToolTip(QString());
   // The lane names and hints are the drawing's: the picture and the warnings are made again.
   if (!projectPath_.isEmpty()) showProject(projectPath_);
@@ -238,7 +238,7 @@ void TFDataMap::showProject(const QString& projectPath) {
   error_.clear();
   QString error;
   std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(projectPath), &error);
-  if (!map) error_ = T(Txt::TheProjectDoesNotCompile).arg(error);
+  if (!map) error_ = texts_.at(Txt::TheProjectDoesNotCompile).arg(error);
   const MapView keep = Map->view();
   const bool sameProject = Map->drawing().map().segments.size() == (map ? map->segments.size() : 0);
   Map->setMap(map ? std::move(*map) : DataMap{});
@@ -253,12 +253,13 @@ void TFDataMap::fillWarnings() {
   LB_Warnings->clear();
   const DataMap& map = Map->drawing().map();
   if (!error_.isEmpty()) {
-    L_Warnings->setText(T(Txt::Warnings).arg(1));
+    L_Warnings->setText(texts_.at(Txt::Warnings).arg(1));
     auto* item = new QListWidgetItem(error_, LB_Warnings);
     item->setForeground(MapDrawing::warningColor());
     return;
   }
-  L_Warnings->setText(map.warnings.empty() ? T(Txt::NoWarnings) : T(Txt::Warnings).arg(map.warnings.size()));
+  L_Warnings->setText(map.warnings.empty() ? texts_.at(Txt::NoWarnings)
+                                           : texts_.at(Txt::Warnings).arg(map.warnings.size()));
   for (const ProjectIssue& w : map.warnings) {
     auto* item = new QListWidgetItem(w.message, LB_Warnings);
     item->setForeground(MapDrawing::warningColor());

@@ -16,7 +16,7 @@ namespace kv {
 class MapCanvas : public QWidget {
   Q_OBJECT
  public:
-  explicit MapCanvas(QWidget* parent = nullptr);
+  explicit MapCanvas(const TextTable& texts, QWidget* parent = nullptr);
   void setMap(DataMap map);
   const MapDrawing& drawing() const { return drawing_; }
   const MapView& view() const { return view_; }
@@ -51,6 +51,7 @@ class MapCanvas : public QWidget {
 
  private:
   double stripWidth() const;
+  const TextTable& texts_;
   double minScale() const;
   void clampView();
   void syncBar();
@@ -66,7 +67,7 @@ class MapCanvas : public QWidget {
 class TFDataMap : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFDataMap(QWidget* parent = nullptr);
+  explicit TFDataMap(const TextTable& texts, QWidget* parent = nullptr);
   void Set_Lang() override;
   // Compiles the project in `projectPath` and shows its map (or why there is none).
   void showProject(const QString& projectPath);
@@ -82,6 +83,7 @@ class TFDataMap : public DialogFrame {
 
  private:
   void fillWarnings();
+  const TextTable& texts_;
   QString projectPath_, error_;
 };
 

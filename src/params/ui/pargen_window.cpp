@@ -114,7 +114,8 @@ void setCaption(QWidget* w, const QString& text) {
 
 }  // namespace
 
-TFParGen::TFParGen(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
+TFParGen::TFParGen(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent)
+    : DialogFrame(parent), ws_(ws), texts_(texts), messages_(messages) {
   setObjectName(QStringLiteral("TFParGen"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   FormCreate();
@@ -309,7 +310,7 @@ void TFParGen::addDeviceRows() {
 void TFParGen::addMqttRows() {
   using P = ParPanel;
   addRows(P::MQTT);
-  P_Broker_Test = new BrokerTestPanel(panels_[size_t(P::MQTT)]->content());
+  P_Broker_Test = new BrokerTestPanel(texts_, panels_[size_t(P::MQTT)]->content());
   P_Broker_Test->settingsSource = [this](BrokerSettings* out, QString* error) {
     return brokerSettingsFrom(values(), ws_.projectActive() ? ws_.Project_Path : QString(), out, error);
   };
@@ -375,7 +376,7 @@ void TFParGen::Order_TAB_Panels() {
                                                  Txt::NTPNetworkTimeProtocol,
                                                  Txt::WiFi,
                                                  Txt::GSMGPRSLTE_4150};
-    p->setHeading(QStringLiteral("%1. %2").arg(i + 1).arg(T(headings[i])));
+    p->setHeading(QStringLiteral("%1. %2").arg(i + 1).arg(texts_.at(headings[i])));
     p->show();
   }
   restack();
@@ -513,7 +514,7 @@ void TFParGen::FormShow() {
   if (loadFailed_) p = ParamSet();
   setValues(p);
   Move_GroupBoxs();
-  if (loadFailed_) messages().error(error);
+  if (loadFailed_) messages_.error(error);
 }
 
 void TFParGen::showEvent(QShowEvent* e) {
@@ -532,7 +533,7 @@ bool TFParGen::Controllo_Dati() {
   const ParamSet p = values();
   const auto failure = checkParameters(p);
   if (!failure) return true;
-  messages().error(failure->message);
+  messages_.error(failure->message);
   // A value the file cannot hold: its field.
   if (failure->textIndex == Txt::TheFieldHoldsAControl && failure->column >= 0) {
     focusField(control(failure->column));
@@ -563,27 +564,27 @@ void TFParGen::focusField(QWidget* field) {
 void TFParGen::Btn_OKClick() {
   if (!Controllo_Dati()) return;
   if (!ws_.projectActive()) {
-    messages().error(T(Txt::ErrorProjectNotValid));
+    messages_.error(texts_.at(Txt::ErrorProjectNotValid));
     return;
   }
   // What the compiler makes of the values: its refusals stop here, its warnings are asked about.
   const QByteArray bytes = serializeParGen(values());
   const FileVerdict verdict = verdictWith(ws_.projectFiles(), ProjectFileKind::ParGen, bytes);
   if (!verdict.error.isEmpty()) {
-    messages().error(verdict.error);
+    messages_.error(verdict.error);
     return;
   }
-  if (!verdict.warnings.empty() && !messages().question(warningsQuestion(verdict.warnings))) return;
+  if (!verdict.warnings.empty() && !messages_.question(warningsQuestion(verdict.warnings))) return;
   if (loadFailed_ && QFileInfo::exists(ws_.ParGen_File) &&
-      !messages().question(T(Txt::CouldNotBeReadWhen).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
+      !messages_.question(texts_.at(Txt::CouldNotBeReadWhen).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
     return;
   // Someone else changed the file since the window read it: asked before it is overwritten.
   if (stamp_.changedOnDisk(ws_.ParGen_File) &&
-      !messages().question(T(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
+      !messages_.question(texts_.at(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
     return;
   QString error;
   if (!writeFileAtomic(ws_.ParGen_File, bytes, &error)) {
-    messages().error(error);
+    messages_.error(error);
     return;
   }
   loadFailed_ = false;
@@ -624,21 +625,21 @@ bool TFParGen::eventFilter(QObject* watched, QEvent* event) {
 void TFParGen::Btn_OnCertificate(QToolButton* button) {
   QLineEdit* field = certificateButtons_.at(button);
   if (!ws_.projectActive()) {
-    messages().error(T(Txt::ErrorProjectNotValid));
+    messages_.error(texts_.at(Txt::ErrorProjectNotValid));
     return;
   }
   const QString folder = ws_.Project_Path + QStringLiteral("/Certificates");
   if (const QString outside = linkOutsideMessage(folder, ws_.Project_Path); !outside.isEmpty()) {
-    messages().error(outside);
+    messages_.error(outside);
     return;
   }
   if (!QDir().mkpath(folder)) {
-    messages().error(T(kTextCertificateFolderFailed) + QStringLiteral("\n") + QDir::toNativeSeparators(folder));
+    messages_.error(texts_.at(kTextCertificateFolderFailed) + QStringLiteral("\n") + QDir::toNativeSeparators(folder));
     return;
   }
   const QString chosen = chooseCertificateFile ? chooseCertificateFile(folder)
-                                               : QFileDialog::getOpenFileName(this, T(kTextCertificateDialog), folder,
-                                                                              QStringLiteral("Any Files (*)"));
+                                               : QFileDialog::getOpenFileName(this, texts_.at(kTextCertificateDialog),
+                                                                              folder, QStringLiteral("Any Files (*)"));
   if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
   const QString name = QFileInfo(chosen).fileName();
   const QString target = folder + QLatin1Char('/') + name;
@@ -648,13 +649,13 @@ void TFParGen::Btn_OnCertificate(QToolButton* button) {
                         QFileInfo(chosen).canonicalFilePath().compare(targetInfo.canonicalFilePath(), kPathCase) == 0;
   if (!sameFile) {
     // The copy replaces a link of that name; it never writes through it.
-    if ((targetInfo.exists() || targetInfo.isSymLink()) && !messages().question(kOverwriteQuestion)) return;
+    if ((targetInfo.exists() || targetInfo.isSymLink()) && !messages_.question(kOverwriteQuestion)) return;
     const WholeFile source = readWholeFile(chosen);
     QString error;
     if (!source) error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(chosen), source.reason);
     else writeFileAtomic(target, source.bytes, &error);
     if (!error.isEmpty()) {
-      messages().error(T(kTextCertificateCopyFailed) + QStringLiteral("\n") + error);
+      messages_.error(texts_.at(kTextCertificateCopyFailed) + QStringLiteral("\n") + error);
       return;
     }
   }
@@ -669,7 +670,7 @@ void TFParGen::fillWiFiLists() {
     const bool was = loading_;
     loading_ = true;
     c->clear();
-    for (int i = 0; i < count; ++i) c->addItem(T(first + i));
+    for (int i = 0; i < count; ++i) c->addItem(texts_.at(first + i));
     c->setCurrentIndex(0);
     loading_ = was;
   };
@@ -679,21 +680,21 @@ void TFParGen::fillWiFiLists() {
 }
 
 void TFParGen::Set_Lang() {
-  setWindowTitle(T(Txt::SetCommunication_400));
-  L_SW_Desc->setText(T(Txt::SetCommunicationSetting));
+  setWindowTitle(texts_.at(Txt::SetCommunication_400));
+  L_SW_Desc->setText(texts_.at(Txt::SetCommunicationSetting));
   L_SW_Desc->adjustSize();
-  Btn_OK->setText(T(Txt::OK_402));
-  Btn_OK->setToolTip(T(Txt::ConfirmAndSaveTheCurrent));
-  Btn_Cancel->setText(T(Txt::Cancel_403));
-  Btn_Cancel->setToolTip(T(Txt::ExitAndDiscardTheCurrent));
+  Btn_OK->setText(texts_.at(Txt::OK_402));
+  Btn_OK->setToolTip(texts_.at(Txt::ConfirmAndSaveTheCurrent));
+  Btn_Cancel->setText(texts_.at(Txt::Cancel_403));
+  Btn_Cancel->setToolTip(texts_.at(Txt::ExitAndDiscardTheCurrent));
   for (auto& [key, r] : rows_) {
-    setCaption(r.caption ? r.caption : r.widgets.front(), T(r.captionText));
-    for (auto [w, hint] : r.hints) w->setToolTip(T(hint));
+    setCaption(r.caption ? r.caption : r.widgets.front(), texts_.at(r.captionText));
+    for (auto [w, hint] : r.hints) w->setToolTip(texts_.at(hint));
     for (QWidget* w : r.widgets)
       if (auto* b = qobject_cast<QToolButton*>(w); b && b->objectName().startsWith(QLatin1String("Btn_Show_")))
-        b->setText(T(kTextShowButton));
+        b->setText(texts_.at(kTextShowButton));
   }
-  for (auto [label, text] : extraLabels_) label->setText(T(text));
+  for (auto [label, text] : extraLabels_) label->setText(texts_.at(text));
   fillWiFiLists();
   P_Broker_Test->Set_Lang();
   if (isVisible()) Move_GroupBoxs();

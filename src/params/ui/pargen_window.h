@@ -21,12 +21,14 @@ namespace kv {
 
 class BrokerTestPanel;
 class CollapsiblePanel;
+class MessageService;
+class TextTable;
 struct Workspace;
 
 class TFParGen : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFParGen(Workspace& ws, QWidget* parent = nullptr);
+  TFParGen(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent = nullptr);
 
   void Set_Lang() override;
 
@@ -108,6 +110,8 @@ class TFParGen : public DialogFrame {
   void addAddressRow(const ParamRow& row);
 
   Workspace& ws_;
+  const TextTable& texts_;
+  MessageService& messages_;
   std::array<QWidget*, kParamCount> controls_{};
   std::array<CollapsiblePanel*, kParPanelCount> panels_{};
   std::map<int, Row> rows_;                           // by the row's key

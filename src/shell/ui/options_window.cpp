@@ -34,7 +34,8 @@ QString link(const QString& url, const QString& text) {
 
 }  // namespace
 
-TFSoftOptions::TFSoftOptions(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
+TFSoftOptions::TFSoftOptions(Workspace& ws, TextTable& texts, MessageService& messages, QWidget* parent)
+    : DialogFrame(parent), ws_(ws), texts_(texts), messages_(messages) {
   setObjectName(QStringLiteral("TFSoftOptions"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setFixedSize(509, 373);
@@ -145,30 +146,30 @@ void TFSoftOptions::connectVersionCheck() {
 }
 
 void TFSoftOptions::Set_Lang() {
-  setWindowTitle(T(Txt::SoftwareOptions_300));
-  L_SW_Desc->setText(T(Txt::SoftwareOptions_301));
+  setWindowTitle(texts_.at(Txt::SoftwareOptions_300));
+  L_SW_Desc->setText(texts_.at(Txt::SoftwareOptions_301));
   L_SW_Desc->adjustSize();
-  PC_Options->setTabText(PC_Options->indexOf(TS_Language), T(Txt::Language));
-  PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), T(Txt::ConnectionOptions));
-  PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), T(Txt::SoftwareSettings));
-  Btn_Prev->setText(T(Txt::Previous));
-  Btn_Next->setText(T(Txt::Next));
-  CB_En_Con->setText(T(Txt::EnableInternetConnection));
+  PC_Options->setTabText(PC_Options->indexOf(TS_Language), texts_.at(Txt::Language));
+  PC_Options->setTabText(PC_Options->indexOf(TS_Con_Options), texts_.at(Txt::ConnectionOptions));
+  PC_Options->setTabText(PC_Options->indexOf(TS_Soft_Settings), texts_.at(Txt::SoftwareSettings));
+  Btn_Prev->setText(texts_.at(Txt::Previous));
+  Btn_Next->setText(texts_.at(Txt::Next));
+  CB_En_Con->setText(texts_.at(Txt::EnableInternetConnection));
   CB_En_Con->adjustSize();
-  CB_Update->setText(T(Txt::CheckSoftwareUpdateAtStart));
+  CB_Update->setText(texts_.at(Txt::CheckSoftwareUpdateAtStart));
   CB_Update->adjustSize();
-  Btn_Check_Update->setText(T(Txt::CheckAvailableUpdate));
-  Btn_OK->setText(T(Txt::OK_312));
-  Btn_Cancel->setText(T(Txt::Cancel_313));
-  CB_Soft_Set_Jump_Table->setText(T(Txt::JumpIntoNextFieldIn));
+  Btn_Check_Update->setText(texts_.at(Txt::CheckAvailableUpdate));
+  Btn_OK->setText(texts_.at(Txt::OK_312));
+  Btn_Cancel->setText(texts_.at(Txt::Cancel_313));
+  CB_Soft_Set_Jump_Table->setText(texts_.at(Txt::JumpIntoNextFieldIn));
   CB_Soft_Set_Jump_Table->adjustSize();
-  CB_DoubleClick_Auto_Size->setText(T(Txt::EnableAutoSizeOfTable));
+  CB_DoubleClick_Auto_Size->setText(texts_.at(Txt::EnableAutoSizeOfTable));
   CB_DoubleClick_Auto_Size->adjustSize();
   for (int k = 0; k < 6; ++k) {
-    I_L[k]->setToolTip(T(Txt::ClickTheFlagOrThe));
-    L_L[k]->setToolTip(T(Txt::ClickTheFlagOrThe));
+    I_L[k]->setToolTip(texts_.at(Txt::ClickTheFlagOrThe));
+    L_L[k]->setToolTip(texts_.at(Txt::ClickTheFlagOrThe));
   }
-  L_No_Lang->setText(T(Txt::NoLanguageFileLngWas));
+  L_No_Lang->setText(texts_.at(Txt::NoLanguageFileLngWas));
   // The page label and the chosen language keep showing the page and language on show.
   showPageLabels();
   showCheckResult();
@@ -176,10 +177,10 @@ void TFSoftOptions::Set_Lang() {
 
 void TFSoftOptions::showPageLabels() {
   const LanguagePage p = languagePage(int(SL_Languages.size()), Show_Page);
-  L_Sel_Lang->setText(T(Txt::SelectedLanguage) + Language_In_Use);
+  L_Sel_Lang->setText(texts_.at(Txt::SelectedLanguage) + Language_In_Use);
   L_Sel_Lang->adjustSize();
   // Without any language the label reads page 1 of 1.
-  L_Page_Lang->setText(T(Txt::Page) + QString::number(Show_Page) + T(Txt::PageSlash) +
+  L_Page_Lang->setText(texts_.at(Txt::Page) + QString::number(Show_Page) + texts_.at(Txt::PageSlash) +
                        QString::number(std::max(1, p.pageCount)));
   L_Page_Lang->adjustSize();
 }
@@ -189,19 +190,20 @@ void TFSoftOptions::showCheckResult() {
     case CheckResult::None: LL_Check_Update->clear(); break;
     case CheckResult::Running:
       LL_Check_Update->setTextFormat(Qt::PlainText);
-      LL_Check_Update->setText(T(Txt::AskingTheMakerSWeb));
+      LL_Check_Update->setText(texts_.at(Txt::AskingTheMakerSWeb));
       break;
     case CheckResult::Newer:
       LL_Check_Update->setTextFormat(Qt::RichText);
-      LL_Check_Update->setText(link(downloadPageUrl(Version_Check->server), T(Txt::NewVersionAvailableClickHere_314)));
+      LL_Check_Update->setText(
+          link(downloadPageUrl(Version_Check->server), texts_.at(Txt::NewVersionAvailableClickHere_314)));
       break;
     case CheckResult::NotNewer:
       LL_Check_Update->setTextFormat(Qt::PlainText);
-      LL_Check_Update->setText(T(Txt::NoUpdateAvailable));
+      LL_Check_Update->setText(texts_.at(Txt::NoUpdateAvailable));
       break;
     case CheckResult::Unreachable:
       LL_Check_Update->setTextFormat(Qt::PlainText);
-      LL_Check_Update->setText(T(Txt::TheUpdateServerCouldNot));
+      LL_Check_Update->setText(texts_.at(Txt::TheUpdateServerCouldNot));
       break;
   }
   // Within the page, on as many lines as the text needs.
@@ -276,7 +278,8 @@ void TFSoftOptions::LangClick(int slot) {
   const int index = kLanguageSlots * (Show_Page - 1) + slot - 1;
   if (slot < 1 || slot > kLanguageSlots || index >= SL_Languages.size()) return;
   const QString name = SL_Languages[index].chopped(4);
-  if (!messages().question(T(Txt::DoYouWantToChange) + Language_In_Use + T(Txt::To) + name + T(Txt::QuestionMark)))
+  if (!messages_.question(texts_.at(Txt::DoYouWantToChange) + Language_In_Use + texts_.at(Txt::To) + name +
+                          texts_.at(Txt::QuestionMark)))
     return;
 
   // The table is built aside, so a file that cannot be read changes nothing; the workspace's
@@ -286,10 +289,10 @@ void TFSoftOptions::LangClick(int slot) {
   TextTable table;
   QString error;
   if (!Load_Language(probe, table, &error)) {
-    messages().error(error);
+    messages_.error(error);
     return;
   }
-  textTable() = table;
+  texts_ = table;
   Language_In_Use = probe.Language_Name;  // "English" when the file vanished meanwhile
   if (Change_Language) Change_Language();
   else Set_Lang();

@@ -12,14 +12,17 @@ class QTabWidget;
 
 namespace kv {
 
+class MessageService;
+class TextTable;
 struct Workspace;
 class VersionCheck;
 
 class TFSoftOptions : public DialogFrame {
   Q_OBJECT
  public:
-  // The window edits the program's workspace, or `ws`.
-  TFSoftOptions(Workspace& ws, QWidget* parent = nullptr);
+  // The window edits `ws`; a language chosen here replaces the texts of `texts` in place, so
+  // every window that reads that table shows the new language.
+  TFSoftOptions(Workspace& ws, TextTable& texts, MessageService& messages, QWidget* parent = nullptr);
 
   void Set_Lang() override;
   // Runs each time the window is shown: starts from the shared state.
@@ -73,6 +76,8 @@ class TFSoftOptions : public DialogFrame {
   void showCheckResult();
 
   Workspace& ws_;
+  TextTable& texts_;
+  MessageService& messages_;
   CheckResult checkResult_ = CheckResult::None;
 };
 

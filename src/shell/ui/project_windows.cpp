@@ -40,7 +40,8 @@ class EnterFilter : public QObject {
 
 }  // namespace
 
-TFNew_Project::TFNew_Project(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
+TFNew_Project::TFNew_Project(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent)
+    : DialogFrame(parent), ws_(ws), texts_(texts), messages_(messages) {
   setObjectName(QStringLiteral("TFNew_Project"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setFixedSize(331, 162);
@@ -61,16 +62,16 @@ TFNew_Project::TFNew_Project(Workspace& ws, QWidget* parent) : DialogFrame(paren
 }
 
 void TFNew_Project::Set_Lang() {
-  setWindowTitle(T(Txt::CreateNewConfiguration_100));
-  L_SW_Desc->setText(T(Txt::CreateNewConfiguration_101));
+  setWindowTitle(texts_.at(Txt::CreateNewConfiguration_100));
+  L_SW_Desc->setText(texts_.at(Txt::CreateNewConfiguration_101));
   L_SW_Desc->adjustSize();
-  Label1->setText(T(Txt::NameOfTheNewConfiguration));
+  Label1->setText(texts_.at(Txt::NameOfTheNewConfiguration));
   Label1->adjustSize();
-  Btn_OK->setText(T(Txt::OK_103));
-  Btn_Cancel->setText(T(Txt::Cancel_104));
-  E_New_Proj->setToolTip(T(Txt::InsertHereTheNameOf));
-  Btn_OK->setToolTip(T(Txt::ConfirmTheNameOfNew));
-  Btn_Cancel->setToolTip(T(Txt::CancelTheNewConfiguration));
+  Btn_OK->setText(texts_.at(Txt::OK_103));
+  Btn_Cancel->setText(texts_.at(Txt::Cancel_104));
+  E_New_Proj->setToolTip(texts_.at(Txt::InsertHereTheNameOf));
+  Btn_OK->setToolTip(texts_.at(Txt::ConfirmTheNameOfNew));
+  Btn_Cancel->setToolTip(texts_.at(Txt::CancelTheNewConfiguration));
 }
 
 void TFNew_Project::showEvent(QShowEvent* e) {
@@ -83,12 +84,12 @@ void TFNew_Project::Btn_OKClick() {
   const QString name = E_New_Proj->text();  // exactly as typed
   QString reason;
   switch (createProject(ws_, name, &reason)) {
-    case NewProjectResult::Empty: messages().error(T(Txt::ErrorNameProjectIsNotValid_107)); break;
-    case NewProjectResult::Exists: messages().error(T(Txt::ErrorNameProjectIsNotValidBecause)); break;
+    case NewProjectResult::Empty: messages_.error(texts_.at(Txt::ErrorNameProjectIsNotValid_107)); break;
+    case NewProjectResult::Exists: messages_.error(texts_.at(Txt::ErrorNameProjectIsNotValidBecause)); break;
     case NewProjectResult::Invalid:
       // A name the folder rules refuse gets the rules; a folder the system would not create, its reason.
-      messages().error(T(Txt::ErrorNameProjectIsNotValid_105) + QStringLiteral("\n\n") +
-                       (reason.isEmpty() ? T(Txt::ANameIsOneFolder) : reason));
+      messages_.error(texts_.at(Txt::ErrorNameProjectIsNotValid_105) + QStringLiteral("\n\n") +
+                      (reason.isEmpty() ? texts_.at(Txt::ANameIsOneFolder) : reason));
       break;
     case NewProjectResult::Created: accept(); return;
   }
@@ -100,7 +101,8 @@ void TFNew_Project::Btn_OKClick() {
 // ---------------------------------------------------------------------------------------------
 // Open project
 
-TFOpenConf::TFOpenConf(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
+TFOpenConf::TFOpenConf(Workspace& ws, const TextTable& texts, QWidget* parent)
+    : DialogFrame(parent), ws_(ws), texts_(texts) {
   setObjectName(QStringLiteral("TFOpenConf"));
   resize(377, 351);
   setMinimumSize(300, 220);
@@ -130,17 +132,17 @@ TFOpenConf::TFOpenConf(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws
 }
 
 void TFOpenConf::Set_Lang() {
-  setWindowTitle(T(Txt::OpenConfiguration_200));
-  L_SW_Desc->setText(T(Txt::OpenAnExistingConfiguration));
+  setWindowTitle(texts_.at(Txt::OpenConfiguration_200));
+  L_SW_Desc->setText(texts_.at(Txt::OpenAnExistingConfiguration));
   L_SW_Desc->adjustSize();
-  Label1->setText(T(Txt::ListOfAvaliableConfigurations));
+  Label1->setText(texts_.at(Txt::ListOfAvaliableConfigurations));
   Label1->adjustSize();
-  Btn_OK->setText(T(Txt::OK_203));
-  Btn_Cancel->setText(T(Txt::Cancel_204));
-  ListBox1->setToolTip(T(Txt::SelectFromThisListThe));
-  L_No_Projects->setText(T(Txt::ThereIsNoConfigurationYet).arg(T(Txt::NewConfiguration)));
-  Btn_OK->setToolTip(T(Txt::OpenTheSelectedConfiguration));
-  Btn_Cancel->setToolTip(T(Txt::CancelOpenOfConfiguration));
+  Btn_OK->setText(texts_.at(Txt::OK_203));
+  Btn_Cancel->setText(texts_.at(Txt::Cancel_204));
+  ListBox1->setToolTip(texts_.at(Txt::SelectFromThisListThe));
+  L_No_Projects->setText(texts_.at(Txt::ThereIsNoConfigurationYet).arg(texts_.at(Txt::NewConfiguration)));
+  Btn_OK->setToolTip(texts_.at(Txt::OpenTheSelectedConfiguration));
+  Btn_Cancel->setToolTip(texts_.at(Txt::CancelOpenOfConfiguration));
 }
 
 void TFOpenConf::Load_Existing_Configuration() {

@@ -7,13 +7,15 @@ class QListWidget;
 
 namespace kv {
 
+class MessageService;
+class TextTable;
 struct Workspace;
 
 // "Create New Configuration": asks for a name, creates the project folder and makes it active.
 class TFNew_Project : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFNew_Project(Workspace& ws, QWidget* parent = nullptr);
+  TFNew_Project(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent = nullptr);
   void Set_Lang() override;
   // OK: checks the name, creates the project; closes with OK only when it was created.
   void Btn_OKClick();
@@ -26,13 +28,15 @@ class TFNew_Project : public DialogFrame {
 
  private:
   Workspace& ws_;
+  const TextTable& texts_;
+  MessageService& messages_;
 };
 
 // "Open Configuration": lists the project folders and returns the chosen name.
 class TFOpenConf : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFOpenConf(Workspace& ws, QWidget* parent = nullptr);
+  TFOpenConf(Workspace& ws, const TextTable& texts, QWidget* parent = nullptr);
   void Set_Lang() override;
   void Load_Existing_Configuration();
   void Search_Open_Conf();
@@ -47,6 +51,7 @@ class TFOpenConf : public DialogFrame {
 
  private:
   Workspace& ws_;
+  const TextTable& texts_;
 };
 
 }  // namespace kv

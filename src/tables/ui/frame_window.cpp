@@ -8,10 +8,11 @@
 
 namespace kv {
 
-FrameWindow::FrameWindow(Workspace& ws, Config config, QWidget* parent)
-    : TableWindow(ws, config.textBase, config.deleteText, parent), config_(std::move(config)) {
+FrameWindow::FrameWindow(Workspace& ws, const TextTable& texts, MessageService& messages, Config config,
+                         QWidget* parent)
+    : TableWindow(ws, texts, messages, config.textBase, config.deleteText, parent), config_(std::move(config)) {
   setObjectName(QLatin1String(config_.objectName));
-  sga = new TableGrid(ws, *config_.layout, P_Content);
+  sga = new TableGrid(ws, texts, messages, *config_.layout, P_Content);
   sga->setObjectName(QStringLiteral("sga"));
   sga->setSelectRowOnNumberClick(true);
   sga->tableModel()->setComputedColumn(config_.bytesHeader, config_.bytesHint, config_.bytes);
@@ -64,7 +65,7 @@ bool FrameWindow::Controllo_Dati() {
 }
 
 bool FrameWindow::confirmRowsLeftOut() {
-  return TableWindow::confirmRowsLeftOut(T(config_.textBase), sga->table(), config_.savedRows(sga->table()),
+  return TableWindow::confirmRowsLeftOut(texts_.at(config_.textBase), sga->table(), config_.savedRows(sga->table()),
                                          config_.endColumn);
 }
 

@@ -42,7 +42,7 @@ class FrameWindow : public TableWindow {
     // The hint of a row: the name of its parameter group.
     std::function<QString(const Table&, int)> rowHint;
   };
-  FrameWindow(Workspace& ws, Config config, QWidget* parent);
+  FrameWindow(Workspace& ws, const TextTable& texts, MessageService& messages, Config config, QWidget* parent);
 
   QList<TableGrid*> grids() const override;
   TableGrid* currentGrid() const override { return sga; }

@@ -6,8 +6,8 @@
 
 namespace kv {
 
-TFReceiveJ1939::TFReceiveJ1939(Workspace& ws, QWidget* parent)
-    : FrameWindow(ws,
+TFReceiveJ1939::TFReceiveJ1939(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent)
+    : FrameWindow(ws, texts, messages,
                   Config{"TFReceiveJ1939",
                          &receiveLayout(),
                          Txt::ReceiveJ1939Frames_2600,

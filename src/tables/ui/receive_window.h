@@ -7,7 +7,7 @@ namespace kv {
 class TFReceiveJ1939 : public FrameWindow {
   Q_OBJECT
  public:
-  explicit TFReceiveJ1939(Workspace& ws, QWidget* parent = nullptr);
+  TFReceiveJ1939(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent = nullptr);
 };
 
 }  // namespace kv

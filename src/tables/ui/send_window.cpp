@@ -6,8 +6,8 @@
 
 namespace kv {
 
-TFTransmitJ1939::TFTransmitJ1939(Workspace& ws, QWidget* parent)
-    : FrameWindow(ws,
+TFTransmitJ1939::TFTransmitJ1939(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent)
+    : FrameWindow(ws, texts, messages,
                   Config{"TFTransmitJ1939",
                          &sendLayout(),
                          Txt::TransmitJ1939Frames_2700,

@@ -7,7 +7,7 @@ namespace kv {
 class TFTransmitJ1939 : public FrameWindow {
   Q_OBJECT
  public:
-  explicit TFTransmitJ1939(Workspace& ws, QWidget* parent = nullptr);
+  TFTransmitJ1939(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent = nullptr);
 };
 
 }  // namespace kv

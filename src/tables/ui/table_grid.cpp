@@ -55,10 +55,11 @@ QString oneLine(const QString& text) {
 
 // ---- model ----
 
-TableModel::TableModel(const TableLayout& layout, QObject* parent)
-    : QAbstractTableModel(parent), own_(std::make_unique<Table>(layout)), table_(own_.get()) {}
+TableModel::TableModel(const TextTable& texts, const TableLayout& layout, QObject* parent)
+    : QAbstractTableModel(parent), own_(std::make_unique<Table>(layout)), table_(own_.get()), texts_(texts) {}
 
-TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(parent), table_(&table) {}
+TableModel::TableModel(const TextTable& texts, Table& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(&table), texts_(texts) {}
 
 void TableModel::setHeaders(const QStringList& headers, const QStringList& hints) {
   headers_ = headers;
@@ -244,11 +245,11 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) {
-    if (section == computedColumn()) return T(computedHeader_);
+    if (section == computedColumn()) return texts_.at(computedHeader_);
     return section < headers_.size() ? headers_[section] : QString();
   }
   if (role == Qt::ToolTipRole && section >= 1) {
-    const QString h = section == computedColumn() ? T(computedHint_) : hint(section);
+    const QString h = section == computedColumn() ? texts_.at(computedHint_) : hint(section);
     return h.isEmpty() ? QVariant() : QVariant(h);
   }
   return {};
@@ -417,13 +418,24 @@ void TableDelegate::finishEditing() {
 
 // ---- grid ----
 
-TableGrid::TableGrid(Workspace& ws, const TableLayout& layout, QWidget* parent)
-    : QTableView(parent), model_(new TableModel(layout, this)), delegate_(new TableDelegate(this)), ws_(ws) {
+TableGrid::TableGrid(Workspace& ws, const TextTable& texts, MessageService& messages, const TableLayout& layout,
+                     QWidget* parent)
+    : QTableView(parent),
+      model_(new TableModel(texts, layout, this)),
+      delegate_(new TableDelegate(this)),
+      ws_(ws),
+      texts_(texts),
+      messages_(messages) {
   setUp();
 }
 
-TableGrid::TableGrid(Workspace& ws, Table& table, QWidget* parent)
-    : QTableView(parent), model_(new TableModel(table, this)), delegate_(new TableDelegate(this)), ws_(ws) {
+TableGrid::TableGrid(Workspace& ws, const TextTable& texts, MessageService& messages, Table& table, QWidget* parent)
+    : QTableView(parent),
+      model_(new TableModel(texts, table, this)),
+      delegate_(new TableDelegate(this)),
+      ws_(ws),
+      texts_(texts),
+      messages_(messages) {
   setUp();
 }
 
@@ -710,7 +722,7 @@ void TableGrid::cutBlock() {
 void TableGrid::pasteFromClipboard() {
   const PasteReport report = pasteText(QGuiApplication::clipboard()->text());
   if (!report.complete()) {
-    messages().warning(pasteReportText(report));
+    messages_.warning(pasteReportText(texts_, report));
     setFocus(Qt::OtherFocusReason);
   }
 }
@@ -744,11 +756,11 @@ PasteReport TableGrid::pasteText(const QString& text) {
       } else if (v.isEmpty()) {
         text = QStringLiteral("N");
       } else {
-        report.refused << T(Txt::RowItTakes).arg(row).arg(header(), value, QStringLiteral("Y, N"));
+        report.refused << texts_.at(Txt::RowItTakes).arg(row).arg(header(), value, QStringLiteral("Y, N"));
         return;
       }
     } else if (col.editor == CellEditor::List && !value.isEmpty() && !col.items.contains(value)) {
-      report.refused << T(Txt::RowItTakes).arg(row).arg(header(), value, col.items.join(QStringLiteral(", ")));
+      report.refused << texts_.at(Txt::RowItTakes).arg(row).arg(header(), value, col.items.join(QStringLiteral(", ")));
       return;
     }
     table().setCell(row, column, text);
@@ -796,16 +808,16 @@ PasteReport TableGrid::pasteText(const QString& text) {
   return report;
 }
 
-QString TableGrid::pasteReportText(const PasteReport& r) {
-  QStringList lines{T(Txt::PastedOfValuesNotPasted).arg(r.pasted).arg(r.offered)};
-  if (r.belowLastRow) lines << T(Txt::BelowTheLastRowOf).arg(r.belowLastRow);
-  if (r.pastLastColumn) lines << T(Txt::RightOfTheLastColumn).arg(r.pastLastColumn);
-  if (r.readOnly) lines << T(Txt::IntoAColumnWorkedOut).arg(r.readOnly);
+QString TableGrid::pasteReportText(const TextTable& texts, const PasteReport& r) {
+  QStringList lines{texts.at(Txt::PastedOfValuesNotPasted).arg(r.pasted).arg(r.offered)};
+  if (r.belowLastRow) lines << texts.at(Txt::BelowTheLastRowOf).arg(r.belowLastRow);
+  if (r.pastLastColumn) lines << texts.at(Txt::RightOfTheLastColumn).arg(r.pastLastColumn);
+  if (r.readOnly) lines << texts.at(Txt::IntoAColumnWorkedOut).arg(r.readOnly);
   if (!r.refused.isEmpty()) {
-    lines << T(Txt::ThatTheirCellDoesNot).arg(r.refused.size());
+    lines << texts.at(Txt::ThatTheirCellDoesNot).arg(r.refused.size());
     constexpr int kListed = 10;
     for (int i = 0; i < std::min<int>(kListed, int(r.refused.size())); ++i) lines << r.refused[i];
-    if (r.refused.size() > kListed) lines << T(Txt::AndMore_1246).arg(r.refused.size() - kListed);
+    if (r.refused.size() > kListed) lines << texts.at(Txt::AndMore_1246).arg(r.refused.size() - kListed);
   }
   return lines.join(u'\n');
 }
@@ -855,13 +867,13 @@ void TableGrid::askSeries() {
   const QRect block = selectedBlock();
   if (block.isNull()) return;
   if (!hasNumericColumn(block)) {
-    messages().warning(T(Txt::SelectCellsOfANumeric));
+    messages_.warning(texts_.at(Txt::SelectCellsOfANumeric));
     setFocus(Qt::OtherFocusReason);
     return;
   }
   QDialog dialog(this);
   dialog.setObjectName(QStringLiteral("SeriesDialog"));
-  dialog.setWindowTitle(QString(T(Txt::NumberSeries)).remove(QStringLiteral("...")));
+  dialog.setWindowTitle(QString(texts_.at(Txt::NumberSeries)).remove(QStringLiteral("...")));
   auto* form = new QFormLayout(&dialog);
   auto* first = new QSpinBox(&dialog);
   auto* step = new QSpinBox(&dialog);
@@ -874,11 +886,11 @@ void TableGrid::askSeries() {
     break;
   }
   step->setValue(1);
-  form->addRow(T(Txt::FirstNumber), first);
-  form->addRow(T(Txt::Step), step);
+  form->addRow(texts_.at(Txt::FirstNumber), first);
+  form->addRow(texts_.at(Txt::Step), step);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(T(Txt::OK_103), &dialog);
-  auto* cancel = new QPushButton(T(Txt::Cancel_104), &dialog);
+  auto* ok = new QPushButton(texts_.at(Txt::OK_103), &dialog);
+  auto* cancel = new QPushButton(texts_.at(Txt::Cancel_104), &dialog);
   ok->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(ok);
@@ -929,7 +941,7 @@ bool TableGrid::exportCsv(const QString& path) {
     if (rowInUse(table(), r)) rows = r;
   QString error;
   if (!writeFileAtomic(path, tableToCsv(table(), rows), &error)) {
-    messages().error(error);
+    messages_.error(error);
     return false;
   }
   return true;
@@ -939,13 +951,13 @@ bool TableGrid::importCsv(const QString& path) {
   delegate_->finishEditing();
   const WholeFile file = readWholeFile(path);
   if (!file) {
-    messages().error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.reason);
+    messages_.error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.reason);
     return false;
   }
   Table read(layout());
   QString error;
   if (!tableFromCsv(file.bytes, read, &error)) {
-    messages().error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
+    messages_.error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
     return false;
   }
   model_->beginEdit();
@@ -1002,7 +1014,7 @@ void TableGrid::showFind() {
       const bool found = find(findEdit_->text(), forward);
       const bool missing = !found && !findEdit_->text().isEmpty();
       findEdit_->setStyleSheet(missing ? QStringLiteral("background: #FFD8D8;") : QString());
-      findEdit_->setToolTip(missing ? T(Txt::NotFound) : T(Txt::TextToFindInThe));
+      findEdit_->setToolTip(missing ? texts_.at(Txt::NotFound) : texts_.at(Txt::TextToFindInThe));
     };
     connect(next, &QToolButton::clicked, this, [go] { go(true); });
     connect(previous, &QToolButton::clicked, this, [go] { go(false); });
@@ -1014,12 +1026,12 @@ void TableGrid::showFind() {
     });
     findBar_->installEventFilter(this);
     findEdit_->installEventFilter(this);
-    previous->setToolTip(T(Txt::PreviousMatchShiftF3));
-    next->setToolTip(T(Txt::NextMatchF3));
-    close->setToolTip(T(Txt::CloseTheFindBarEsc));
+    previous->setToolTip(texts_.at(Txt::PreviousMatchShiftF3));
+    next->setToolTip(texts_.at(Txt::NextMatchF3));
+    close->setToolTip(texts_.at(Txt::CloseTheFindBarEsc));
   }
-  findEdit_->setPlaceholderText(QString(T(Txt::Find)).remove(QStringLiteral("...")));
-  findEdit_->setToolTip(T(Txt::TextToFindInThe));
+  findEdit_->setPlaceholderText(QString(texts_.at(Txt::Find)).remove(QStringLiteral("...")));
+  findEdit_->setToolTip(texts_.at(Txt::TextToFindInThe));
   findBar_->adjustSize();
   placeFindBar();
   findBar_->show();
@@ -1071,7 +1083,7 @@ void TableGrid::contextMenuEvent(QContextMenuEvent* event) {
   const QRect block = selectedBlock();
   const bool any = !block.isNull();
   auto add = [&](int text, const char* keys, bool enabled, auto slot) {
-    QAction* a = menu.addAction(T(text), this, slot);
+    QAction* a = menu.addAction(texts_.at(text), this, slot);
     a->setShortcut(QKeySequence(QLatin1String(keys)));
     a->setEnabled(enabled);
     return a;
@@ -1090,14 +1102,14 @@ void TableGrid::contextMenuEvent(QContextMenuEvent* event) {
   add(Txt::Find, "Ctrl+F", true, [this] { showFind(); });
   menu.addSeparator();
   add(Txt::ExportCSV, "", true, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, QString(T(Txt::ExportCSV)).remove(QStringLiteral("...")),
-                                                      QString(), T(Txt::CSVFilesCsv));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QString(texts_.at(Txt::ExportCSV)).remove(QStringLiteral("...")), QString(), texts_.at(Txt::CSVFilesCsv));
     if (!path.isEmpty()) exportCsv(path);
     setFocus(Qt::OtherFocusReason);
   });
   add(Txt::ImportCSV, "", true, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, QString(T(Txt::ImportCSV)).remove(QStringLiteral("...")),
-                                                      QString(), T(Txt::CSVFilesCsv));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(texts_.at(Txt::ImportCSV)).remove(QStringLiteral("...")), QString(), texts_.at(Txt::CSVFilesCsv));
     if (!path.isEmpty()) importCsv(path);
     setFocus(Qt::OtherFocusReason);
   });

@@ -17,6 +17,8 @@ class QLineEdit;
 
 namespace kv {
 
+class MessageService;
+class TextTable;
 struct Workspace;
 
 // Model row i is data row i + 1; model column c is real column c (0 = numbering).
@@ -24,8 +26,9 @@ class TableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   // A model over a table of its own, or over `table` (not owned; it must outlive the model).
-  explicit TableModel(const TableLayout& layout, QObject* parent = nullptr);
-  explicit TableModel(Table& table, QObject* parent = nullptr);
+  // The computed column's header and hint are worded from `texts`.
+  TableModel(const TextTable& texts, const TableLayout& layout, QObject* parent = nullptr);
+  TableModel(const TextTable& texts, Table& table, QObject* parent = nullptr);
 
   Table& table() { return *table_; }
   const Table& table() const { return *table_; }
@@ -100,6 +103,7 @@ class TableModel : public QAbstractTableModel {
   Table* table_;
   QStringList headers_, hints_;
   ComputedFull computed_;
+  const TextTable& texts_;
   int computedHeader_ = -1, computedHint_ = -1;
   Qt::Alignment computedAlignment_ = Qt::AlignCenter;
   RowHint rowHint_;
@@ -148,9 +152,10 @@ class TableDelegate : public QStyledItemDelegate {
 class TableGrid : public QTableView {
   Q_OBJECT
  public:
-  TableGrid(Workspace& ws, const TableLayout& layout, QWidget* parent = nullptr);
+  TableGrid(Workspace& ws, const TextTable& texts, MessageService& messages, const TableLayout& layout,
+            QWidget* parent = nullptr);
   // A grid over `table` (not owned).
-  TableGrid(Workspace& ws, Table& table, QWidget* parent = nullptr);
+  TableGrid(Workspace& ws, const TextTable& texts, MessageService& messages, Table& table, QWidget* parent = nullptr);
 
   TableModel* tableModel() const { return model_; }
   Table& table() { return model_->table(); }
@@ -194,7 +199,7 @@ class TableGrid : public QTableView {
   // whole selected block. Cells take a value whole or not at all.
   PasteReport pasteText(const QString& text);
   // The message for a paste that left something out.
-  static QString pasteReportText(const PasteReport& report);
+  static QString pasteReportText(const TextTable& texts, const PasteReport& report);
   // The block's first row copied into the rows below it; a single row takes the row above.
   void fillDown();
   // Numbers start, start + step, ... down the block's numeric columns; false when it has none.
@@ -259,6 +264,8 @@ class TableGrid : public QTableView {
   TableModel* model_;
   TableDelegate* delegate_;
   Workspace& ws_;
+  const TextTable& texts_;
+  MessageService& messages_;
   bool selectRowOnNumberClick_ = false;
   int windowDoubleClickColumn_ = -1;
   QFrame* findBar_ = nullptr;

@@ -18,8 +18,9 @@
 
 namespace kv {
 
-TableWindow::TableWindow(Workspace& ws, int textBase, int deleteText, QWidget* parent)
-    : DialogFrame(parent), textBase_(textBase), deleteText_(deleteText), ws_(ws) {
+TableWindow::TableWindow(Workspace& ws, const TextTable& texts, MessageService& messages, int textBase, int deleteText,
+                         QWidget* parent)
+    : DialogFrame(parent), texts_(texts), messages_(messages), textBase_(textBase), deleteText_(deleteText), ws_(ws) {
   setSizeGripEnabled(true);
   const struct {
     QPushButton** button;
@@ -47,22 +48,22 @@ TableWindow::TableWindow(Workspace& ws, int textBase, int deleteText, QWidget* p
 }
 
 void TableWindow::setFrameTexts() {
-  setWindowTitle(T(textBase_));
-  L_SW_Desc->setText(T(textBase_ + 1));
+  setWindowTitle(texts_.at(textBase_));
+  L_SW_Desc->setText(texts_.at(textBase_ + 1));
   L_SW_Desc->adjustSize();
   QPushButton* buttons[] = {Btn_OK, Btn_Cancel, Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow};
   for (int i = 0; i < 6; ++i) {
-    buttons[i]->setText(T(textBase_ + 2 + i));
-    buttons[i]->setToolTip(T(textBase_ + 8 + i));
+    buttons[i]->setText(texts_.at(textBase_ + 2 + i));
+    buttons[i]->setToolTip(texts_.at(textBase_ + 8 + i));
   }
 }
 
-void TableWindow::setGridTexts(TableGrid* grid) {
+void TableWindow::setGridTexts(TableGrid* grid) const {
   const TableLayout& layout = grid->layout();
-  QStringList headers{T(layout.numberHeaderText)}, hints;
+  QStringList headers{texts_.at(layout.numberHeaderText)}, hints;
   for (const ColumnSpec& c : layout.columns) {
-    headers << T(c.headerText);
-    hints << T(c.hintText);
+    headers << texts_.at(c.headerText);
+    hints << texts_.at(c.hintText);
   }
   grid->setHeaders(headers, hints);
 }
@@ -89,8 +90,8 @@ void TableWindow::showEvent(QShowEvent* event) {
   }
   if (!load_.problem.isEmpty()) {
     // Told once the window is up, so that the box stands over it.
-    const QString text = load_.problem + QStringLiteral("\n\n") + T(Txt::TheWindowShowsWhatCould);
-    QTimer::singleShot(0, this, [text] { messages().warning(text); });
+    const QString text = load_.problem + QStringLiteral("\n\n") + texts_.at(Txt::TheWindowShowsWhatCould);
+    QTimer::singleShot(0, this, [this, text] { messages_.warning(text); });
   }
 }
 
@@ -131,7 +132,7 @@ void TableWindow::rememberLook() {
 }
 
 void TableWindow::showFailure(TableGrid* grid, const CheckFailure& f) {
-  messages().error(f.message);
+  messages_.error(f.message);
   if (grid && f.row >= 0 && f.column >= 1) grid->setCurrentCell(f.row + 1, f.column);
   backToGrid(grid);
 }
@@ -158,27 +159,28 @@ void TableWindow::Btn_OKClick() {
   const QByteArray bytes = fileBytes();
   const FileVerdict verdict = verdictWith(projectFiles(), fileKind(), bytes);
   if (!verdict.error.isEmpty()) {
-    messages().error(verdict.error);
+    messages_.error(verdict.error);
     backToGrid();
     return;
   }
-  if (!verdict.warnings.empty() && !messages().question(warningsQuestion(verdict.warnings))) {
+  if (!verdict.warnings.empty() && !messages_.question(warningsQuestion(verdict.warnings))) {
     backToGrid();
     return;
   }
-  if (!load_.complete && !messages().question(T(Txt::WasNotReadWholeWhen).arg(QDir::toNativeSeparators(filePath())))) {
+  if (!load_.complete &&
+      !messages_.question(texts_.at(Txt::WasNotReadWholeWhen).arg(QDir::toNativeSeparators(filePath())))) {
     backToGrid();
     return;
   }
   // Someone else changed the file since the window read it: asked before it is overwritten.
   if (stamp_.changedOnDisk(filePath()) &&
-      !messages().question(T(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(filePath())))) {
+      !messages_.question(texts_.at(Txt::WasChangedOnDiskAfter).arg(QDir::toNativeSeparators(filePath())))) {
     backToGrid();
     return;
   }
   QString error;
   if (!writeFileAtomic(filePath(), bytes, &error)) {
-    messages().error(error);
+    messages_.error(error);
     backToGrid();
     return;
   }
@@ -189,8 +191,8 @@ void TableWindow::Btn_OKClick() {
 bool TableWindow::confirmRowsLeftOut(const QString& tableName, const Table& table, int savedRows, int keyColumn) {
   const int stray = firstRowInUseAfter(table, savedRows + 1);
   if (stray == 0) return true;
-  const QString key = T(table.layout().column(keyColumn).headerText);
-  return messages().question(T(Txt::RowHasAnEmptyCell).arg(tableName).arg(savedRows + 1).arg(key).arg(stray));
+  const QString key = texts_.at(table.layout().column(keyColumn).headerText);
+  return messages_.question(texts_.at(Txt::RowHasAnEmptyCell).arg(tableName).arg(savedRows + 1).arg(key).arg(stray));
 }
 
 void TableWindow::Btn_DelRowClick() {
@@ -198,7 +200,7 @@ void TableWindow::Btn_DelRowClick() {
   const int row = grid->currentRow();
   if (row < 1 || row > grid->table().rowCount()) return;
   grid->commitEditor();
-  const bool yes = messages().question(T(deleteText_) + QString::number(row));
+  const bool yes = messages_.question(texts_.at(deleteText_) + QString::number(row));
   if (yes) grid->Delete_Table_Row(row);
   backToGrid(grid);
 }

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace kv {
 
+class MessageService;
+class TextTable;
 struct Workspace;
 class TableGrid;
 
@@ -45,7 +47,8 @@ class TableWindow : public DialogFrame {
  protected:
   // `textBase`: the window's caption; then its description, six button captions and six button
   // hints follow (OK, Cancel, Delete Row, Insert Row, Copy Row, Paste Row).
-  TableWindow(Workspace& ws, int textBase, int deleteText, QWidget* parent);
+  TableWindow(Workspace& ws, const TextTable& texts, MessageService& messages, int textBase, int deleteText,
+              QWidget* parent);
 
   virtual QList<TableGrid*> grids() const = 0;
   virtual TableGrid* currentGrid() const = 0;
@@ -57,7 +60,7 @@ class TableWindow : public DialogFrame {
   // Asks before rows that hold data but lie below the end of a table are left out of the file;
   // false when the user wants to keep editing.
   virtual bool confirmRowsLeftOut() = 0;
-  static bool confirmRowsLeftOut(const QString& tableName, const Table& table, int savedRows, int keyColumn);
+  bool confirmRowsLeftOut(const QString& tableName, const Table& table, int savedRows, int keyColumn);
   virtual ProjectFileKind fileKind() const = 0;
   // The file as OK would write it.
   virtual QByteArray fileBytes() = 0;
@@ -74,11 +77,15 @@ class TableWindow : public DialogFrame {
   // Caption, description and the texts of the six buttons.
   void setFrameTexts();
   // Gives a grid its header texts and hints from the text table.
-  static void setGridTexts(TableGrid* grid);
+  void setGridTexts(TableGrid* grid) const;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   // True when the first show gave the grids the column widths of the last run.
   bool columnsRestored() const { return columnsRestored_; }
+
+  // The table the window's texts come from and the service that shows its messages.
+  const TextTable& texts_;
+  MessageService& messages_;
 
  private:
   // The window's size and column widths: taken from the workspace at the first show, given back

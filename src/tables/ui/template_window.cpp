@@ -14,7 +14,7 @@
 
 namespace kv {
 
-TFTopicTemplate::TFTopicTemplate(QWidget* parent) : DialogFrame(parent) {
+TFTopicTemplate::TFTopicTemplate(const TextTable& texts, QWidget* parent) : DialogFrame(parent), texts_(texts) {
   setObjectName(QStringLiteral("TFTopicTemplate"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -53,13 +53,13 @@ TFTopicTemplate::TFTopicTemplate(QWidget* parent) : DialogFrame(parent) {
 }
 
 void TFTopicTemplate::Set_Lang() {
-  setWindowTitle(T(Txt::SetTopic_1700));
-  L_SW_Desc->setText(T(Txt::SetTopic_1702));
+  setWindowTitle(texts_.at(Txt::SetTopic_1700));
+  L_SW_Desc->setText(texts_.at(Txt::SetTopic_1702));
   L_SW_Desc->adjustSize();
-  L_Keywords->setText(T(Txt::ListOfKeywords));
-  ASG_Keywords->setHorizontalHeaderLabels({T(Txt::Keyword), T(Txt::DescriptionOfKeyword)});
-  Btn_OK->setText(T(Txt::OK_1707));
-  Btn_Cancel->setText(T(Txt::Cancel_1708));
+  L_Keywords->setText(texts_.at(Txt::ListOfKeywords));
+  ASG_Keywords->setHorizontalHeaderLabels({texts_.at(Txt::Keyword), texts_.at(Txt::DescriptionOfKeyword)});
+  Btn_OK->setText(texts_.at(Txt::OK_1707));
+  Btn_Cancel->setText(texts_.at(Txt::Cancel_1708));
 }
 
 void TFTopicTemplate::Laod_Keywords(const QStringList& keywords, const QStringList& descriptions) {
@@ -76,8 +76,8 @@ void TFTopicTemplate::Laod_Keywords(const QStringList& keywords, const QStringLi
 }
 
 void TFTopicTemplate::FormShow() {
-  setWindowTitle(T(TopicTemplate ? Txt::SetTemplate_1701 : Txt::SetTopic_1700));
-  L_SW_Desc->setText(T(TopicTemplate ? Txt::SetTemplate_1703 : Txt::SetTopic_1702));
+  setWindowTitle(texts_.at(TopicTemplate ? Txt::SetTemplate_1701 : Txt::SetTopic_1700));
+  L_SW_Desc->setText(texts_.at(TopicTemplate ? Txt::SetTemplate_1703 : Txt::SetTopic_1702));
   L_SW_Desc->adjustSize();
   Laod_Keywords();
   RE_TopicTemplate->setFocus();

@@ -9,10 +9,12 @@ class QTableWidget;
 
 namespace kv {
 
+class TextTable;
+
 class TFTopicTemplate : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFTopicTemplate(QWidget* parent = nullptr);
+  explicit TFTopicTemplate(const TextTable& texts, QWidget* parent = nullptr);
   void Set_Lang() override;
 
   // Set by the caller before each show.
@@ -36,6 +38,9 @@ class TFTopicTemplate : public DialogFrame {
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  const TextTable& texts_;
 };
 
 }  // namespace kv

@@ -21,8 +21,9 @@ namespace kv {
 
 namespace {
 
-TableGrid* makeGrid(Workspace& ws, Table& table, QWidget* page, const char* name, const std::vector<int>& widths) {
-  auto* grid = new TableGrid(ws, table, page);
+TableGrid* makeGrid(Workspace& ws, const TextTable& texts, MessageService& messages, Table& table, QWidget* page,
+                    const char* name, const std::vector<int>& widths) {
+  auto* grid = new TableGrid(ws, texts, messages, table, page);
   grid->setObjectName(QLatin1String(name));
   for (size_t i = 0; i < widths.size(); ++i) grid->setColumnWidth(int(i) + 1, widths[i]);
   auto* box = new QVBoxLayout(page);
@@ -33,8 +34,8 @@ TableGrid* makeGrid(Workspace& ws, Table& table, QWidget* page, const char* name
 
 }  // namespace
 
-TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
-    : TableWindow(ws, Txt::SetMQTTTopics_700, Txt::AreYouSureToDelete_723, parent) {
+TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent)
+    : TableWindow(ws, texts, messages, Txt::SetMQTTTopics_700, Txt::AreYouSureToDelete_723, parent) {
   setObjectName(QStringLiteral("TFMQTT_Set_Topic"));
   execModal = [](QDialog* d) { return d->exec(); };
 
@@ -47,11 +48,11 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, QWidget* parent)
   PC_Topic->addTab(TS_Pub, QString());
   PC_Topic->addTab(TS_Sub, QString());
   //                               Topic Ret QoS Type Dim Pos IP Hex In  Tmpl OnCh OnCMD OnTim Time Mnem
-  ACG_Pub = makeGrid(ws, tables_.publish, TS_Pub, "ACG_Pub",
+  ACG_Pub = makeGrid(ws, texts, messages, tables_.publish, TS_Pub, "ACG_Pub",
                      {180, 60, 44, 76, 70, 60, 100, 40, 100, 170, 68, 58, 60, 68, 100});
   //                               Topic Ret QoS Type Dim Pos IP  Port Type In  Hex Tmpl Mnem
-  ACG_Sub =
-      makeGrid(ws, tables_.subscribe, TS_Sub, "ACG_Sub", {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
+  ACG_Sub = makeGrid(ws, texts, messages, tables_.subscribe, TS_Sub, "ACG_Sub",
+                     {270, 60, 44, 76, 70, 60, 100, 60, 60, 100, 40, 290, 200});
   // Beside each row: the frame rows it meets in the converter's arrays.
   // The rows the file holds are counted once for each state of the table, not for every cell.
   auto fileRows = [](const TableModel* m, int keyColumn, FileRows& memo) {
@@ -113,9 +114,9 @@ void TFMQTT_Set_Topic::Set_Lang() {
   setFrameTexts();
   setGridTexts(ACG_Pub);
   setGridTexts(ACG_Sub);
-  PC_Topic->setTabText(0, T(Txt::MQTTPublish));
-  PC_Topic->setTabText(1, T(Txt::MQTTSubscribe));
-  CB_Allow_CR_LF->setText(T(Txt::AllowCRAndLFIn));
+  PC_Topic->setTabText(0, texts_.at(Txt::MQTTPublish));
+  PC_Topic->setTabText(1, texts_.at(Txt::MQTTSubscribe));
+  CB_Allow_CR_LF->setText(texts_.at(Txt::AllowCRAndLFIn));
   if (isVisible()) updateAreaUsage();
 }
 
@@ -235,7 +236,7 @@ void TFMQTT_Set_Topic::updateAreaUsage() {
     return;
   }
   const bool fits = *v.areaSize <= uint32_t(kMqttAreaCapacity);
-  L_MQTT_Area->setText(T(Txt::MQTTAreaOfBytes).arg(grouped(*v.areaSize), grouped(kMqttAreaCapacity)));
+  L_MQTT_Area->setText(texts_.at(Txt::MQTTAreaOfBytes).arg(grouped(*v.areaSize), grouped(kMqttAreaCapacity)));
   L_MQTT_Area->setStyleSheet(fits ? QString() : QStringLiteral("color: #C00000; font-weight: bold;"));
   L_MQTT_Area->setToolTip(fits ? QString() : mqttAreaTooLargeText(*v.areaSize));
 }
@@ -257,8 +258,10 @@ bool TFMQTT_Set_Topic::Controllo_dati() {
 }
 
 bool TFMQTT_Set_Topic::confirmRowsLeftOut() {
-  return TableWindow::confirmRowsLeftOut(T(Txt::MQTTPublish), tables_.publish, tables_.publishRows(), pub::Topic) &&
-         TableWindow::confirmRowsLeftOut(T(Txt::MQTTSubscribe), tables_.subscribe, tables_.subscribeRows(), sub::Topic);
+  return TableWindow::confirmRowsLeftOut(texts_.at(Txt::MQTTPublish), tables_.publish, tables_.publishRows(),
+                                         pub::Topic) &&
+         TableWindow::confirmRowsLeftOut(texts_.at(Txt::MQTTSubscribe), tables_.subscribe, tables_.subscribeRows(),
+                                         sub::Topic);
 }
 
 QByteArray TFMQTT_Set_Topic::fileBytes() {
@@ -267,7 +270,7 @@ QByteArray TFMQTT_Set_Topic::fileBytes() {
 }
 
 TFTopicTemplate* TFMQTT_Set_Topic::templateEditor() {
-  if (!templateEditor_) templateEditor_ = new TFTopicTemplate(this);
+  if (!templateEditor_) templateEditor_ = new TFTopicTemplate(texts_, this);
   return templateEditor_;
 }
 

@@ -18,7 +18,7 @@ class TFTopicTemplate;
 class TFMQTT_Set_Topic : public TableWindow {
   Q_OBJECT
  public:
-  explicit TFMQTT_Set_Topic(Workspace& ws, QWidget* parent = nullptr);
+  TFMQTT_Set_Topic(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent = nullptr);
   void Set_Lang() override;
   void FormShow() override;
   bool Controllo_dati();

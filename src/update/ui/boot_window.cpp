@@ -43,7 +43,8 @@ QWidget* makePanel(QWidget* parent, const char* name) {
 }
 }  // namespace
 
-TFBoot::TFBoot(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
+TFBoot::TFBoot(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent)
+    : DialogFrame(parent), ws_(ws), texts_(texts), messages_(messages) {
   setObjectName(QStringLiteral("TFBoot"));
   makeEchoClient = [] { return makeSystemEchoClient(); };
   makePingClock = [] { return PingClock::system(); };
@@ -109,22 +110,23 @@ TFBoot::TFBoot(Workspace& ws, QWidget* parent) : DialogFrame(parent), ws_(ws) {
 }
 
 void TFBoot::Set_Lang() {
-  setWindowTitle(T(Txt::UpdateDeviceByEthernetUDP));
-  L_SW_Desc->setText(T(Txt::UpdateDeviceUsingTheEthernet));
-  L_IP_Address->setText(T(Txt::InsertTheIPAddressOfDevice));
-  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(T(Txt::InsertFirstByteOfIP + i));
-  L_Update_Option->setText(T(Txt::SelectUpdateOptions));
+  setWindowTitle(texts_.at(Txt::UpdateDeviceByEthernetUDP));
+  L_SW_Desc->setText(texts_.at(Txt::UpdateDeviceUsingTheEthernet));
+  L_IP_Address->setText(texts_.at(Txt::InsertTheIPAddressOfDevice));
+  for (int i = 0; i < 4; ++i) E_IP[i]->setToolTip(texts_.at(Txt::InsertFirstByteOfIP + i));
+  L_Update_Option->setText(texts_.at(Txt::SelectUpdateOptions));
   CB_Update_Options->clear();
-  CB_Update_Options->addItems({T(Txt::FirmwareConfiguration), T(Txt::Firmware), T(Txt::Configuration)});
+  CB_Update_Options->addItems(
+      {texts_.at(Txt::FirmwareConfiguration), texts_.at(Txt::Firmware), texts_.at(Txt::Configuration)});
   CB_Update_Options->setCurrentIndex(0);
-  CB_Update_Options->setToolTip(T(Txt::SelectTheOperationToDo));
+  CB_Update_Options->setToolTip(texts_.at(Txt::SelectTheOperationToDo));
   applyFirmwareAvailability();
-  CB_Update_Option_Read_Back->setText(T(Txt::ReadBack));
-  CB_Update_Option_Read_Back->setToolTip(T(Txt::EnableOrDisableThePossibilityToRead));
-  Btn_Cancel->setText(T(Txt::Cancel_1019));
-  Btn_Cancel->setToolTip(T(Txt::ExitWithoutToDoThe));
-  Btn_Update->setText(T(Txt::ExecuteUpdateFirmware));
-  Btn_Update->setToolTip(T(Txt::StartTheUpdateOfDevice));
+  CB_Update_Option_Read_Back->setText(texts_.at(Txt::ReadBack));
+  CB_Update_Option_Read_Back->setToolTip(texts_.at(Txt::EnableOrDisableThePossibilityToRead));
+  Btn_Cancel->setText(texts_.at(Txt::Cancel_1019));
+  Btn_Cancel->setToolTip(texts_.at(Txt::ExitWithoutToDoThe));
+  Btn_Update->setText(texts_.at(Txt::ExecuteUpdateFirmware));
+  Btn_Update->setToolTip(texts_.at(Txt::StartTheUpdateOfDevice));
 }
 
 void TFBoot::resizeEvent(QResizeEvent* e) {
@@ -169,7 +171,7 @@ void TFBoot::applyFirmwareAvailability() {
     QStandardItem* item = model ? model->item(i) : nullptr;
     if (!item) continue;
     item->setEnabled(present);
-    item->setToolTip(present ? QString() : T(Txt::TheFirmwareFileIsMissing).arg(firmware));
+    item->setToolTip(present ? QString() : texts_.at(Txt::TheFirmwareFileIsMissing).arg(firmware));
   }
   if (!present && CB_Update_Options->currentIndex() != 2) CB_Update_Options->setCurrentIndex(2);
 }
@@ -194,9 +196,9 @@ QString TFBoot::addressRefusal() const {
   if (!address) return {};  // not an address at all: the check says so (text 1037)
   const QString shown = formatAddress(*address);
   switch (kv::addressRefusal(*address)) {
-    case AddressRefusal::ThisNetwork: return T(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(shown);
-    case AddressRefusal::Multicast: return T(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(shown);
-    case AddressRefusal::Reserved: return T(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(shown);
+    case AddressRefusal::ThisNetwork: return texts_.at(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(shown);
+    case AddressRefusal::Multicast: return texts_.at(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(shown);
+    case AddressRefusal::Reserved: return texts_.at(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(shown);
     case AddressRefusal::None: break;
   }
   return {};
@@ -226,7 +228,7 @@ void TFBoot::reject() {
 void TFBoot::Btn_UpdateClick() {
   if (busy_) return;
   if (const QString refusal = addressRefusal(); !refusal.isEmpty()) {
-    messages().error(refusal);
+    messages_.error(refusal);
     E_IP1->setFocus(Qt::OtherFocusReason);
     E_IP1->selectAll();
     return;
@@ -234,7 +236,7 @@ void TFBoot::Btn_UpdateClick() {
   busy_ = true;
   stopRequested_ = false;
   Btn_Update->setEnabled(false);
-  L_Status->setText(T(Txt::Checking).arg(typedAddress()));
+  L_Status->setText(texts_.at(Txt::Checking).arg(typedAddress()));
   L_Status->show();
   PB_Busy->show();
   const bool reachable = Send_Ping();
@@ -245,11 +247,11 @@ void TFBoot::Btn_UpdateClick() {
   } else if (lastPing.failure == PingOutcome::Failure::Stopped) {
     // the user left the window
   } else if (lastPing.failure == PingOutcome::Failure::NotPermitted) {
-    messages().error(T(Txt::ThisProgramMayNotSend).arg(lastPing.error));
+    messages_.error(texts_.at(Txt::ThisProgramMayNotSend).arg(lastPing.error));
   } else if (ping_res == PingReplyEmpty) {
-    messages().warning(T(Txt::DeviceNotFound));
+    messages_.warning(texts_.at(Txt::DeviceNotFound));
   } else {
-    messages().error(T(Txt::ErrorCheckTheIpAddress));
+    messages_.error(texts_.at(Txt::ErrorCheckTheIpAddress));
   }
   Btn_Update->setEnabled(true);
   busy_ = false;
@@ -270,7 +272,7 @@ void TFBoot::runUpdateSequence() {
   job_ = job;
   QString error;
   if (!Compile_XML_Parameter_New_Boot(job, &error)) {
-    messages().error(error);
+    messages_.error(error);
     return;
   }
   runUpdater();
@@ -281,11 +283,11 @@ void TFBoot::runUpdater() {
   if (!QFileInfo(program).isFile()) {
     lastRun = {};
     lastRun.error = QStringLiteral("missing");
-    messages().error(T(Txt::TheDeviceUpdaterIsMissing).arg(program));
+    messages_.error(texts_.at(Txt::TheDeviceUpdaterIsMissing).arg(program));
     return;
   }
   if (!confirmChanges()) return;
-  UpdaterProgress progress(this);
+  UpdaterProgress progress(texts_, this);
   progress.begin();
   ProgramWait wait;
   wait.limitMs = updaterLimitMs;
@@ -303,41 +305,41 @@ void TFBoot::runUpdater() {
     if (!line.startsWith(QLatin1String("@ABORTED "))) continue;
     const QString left = line.section(u' ', 1, 1);
     recordUpdate(1, QStringLiteral("stopped, the converter is %1").arg(left));
-    messages().warning(T(left == QLatin1String("unchanged")        ? 5031
-                         : left == QLatin1String("in-boot-loader") ? 5032
-                                                                   : 5033));
+    messages_.warning(texts_.at(left == QLatin1String("unchanged")        ? 5031
+                                : left == QLatin1String("in-boot-loader") ? 5032
+                                                                          : 5033));
     return;
   }
 
   switch (lastRun.state) {
     case ProgramOutcome::State::NotStarted:
-      messages().error(T(Txt::TheDeviceUpdaterCouldNot).arg(program, lastRun.error));
+      messages_.error(texts_.at(Txt::TheDeviceUpdaterCouldNot).arg(program, lastRun.error));
       break;
     case ProgramOutcome::State::TimedOut:
-      messages().warning(T(Txt::TheDeviceUpdaterHasNot).arg(updaterLimitMs / 1000));
+      messages_.warning(texts_.at(Txt::TheDeviceUpdaterHasNot).arg(updaterLimitMs / 1000));
       break;
     case ProgramOutcome::State::Ended:  // the window never asks for it
     case ProgramOutcome::State::Finished:
       if (lastRun.crashed) {
-        messages().error(T(Txt::TheDeviceUpdaterEndedAbnormally));
+        messages_.error(texts_.at(Txt::TheDeviceUpdaterEndedAbnormally));
       } else if (lastRun.exitCode == 0) {
         // What was written, and whether it was read back.
         QStringList written;
         for (const QString& raw : lines) {
           const QString line = raw.trimmed();  // @IMAGE <operation> <bytes> <read back 1|0> <file>
           if (!line.startsWith(QLatin1String("@IMAGE "))) continue;
-          written << T(line.section(u' ', 3, 3) == QLatin1String("1") ? 5034 : 5035)
+          written << texts_.at(line.section(u' ', 3, 3) == QLatin1String("1") ? 5034 : 5035)
                          .arg(line.section(u' ', 4), line.section(u' ', 2, 2));
         }
         recordUpdate(0, QStringLiteral("done, verified"));
-        messages().information(written.isEmpty()
-                                   ? T(Txt::TheDeviceUpdateIsComplete)
-                                   : T(Txt::TheDeviceUpdateIsComplete) + QStringLiteral("\n\n") + written.join(u'\n'));
+        messages_.information(written.isEmpty() ? texts_.at(Txt::TheDeviceUpdateIsComplete)
+                                                : texts_.at(Txt::TheDeviceUpdateIsComplete) + QStringLiteral("\n\n") +
+                                                      written.join(u'\n'));
       } else {
         const QString failure = updaterFailure(lastRun.output);
         recordUpdate(lastRun.exitCode, QStringLiteral("failed: ") + failure);
-        messages().error(T(Txt::TheDeviceUpdateFailed)
-                             .arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode) : failure));
+        messages_.error(texts_.at(Txt::TheDeviceUpdateFailed)
+                            .arg(failure.isEmpty() ? QStringLiteral("exit code %1").arg(lastRun.exitCode) : failure));
       }
       break;
   }
@@ -364,38 +366,38 @@ bool TFBoot::confirmChanges() {
   QList<std::pair<QString, QByteArray>> images;
   for (const SentImage& image : jobImages(job_)) images.push_back({image.name, image.bytes});
   DiffWords words;  // in the user's language
-  words.parameter = T(Txt::Parameter);
-  words.receiveFrame = T(Txt::ReceiveFrame);
-  words.sendFrame = T(Txt::SendFrame);
-  words.subscription = T(Txt::Subscription);
-  words.publication = T(Txt::Publication);
-  words.configuration = T(Txt::Configuration_1405);
-  words.firmware = T(Txt::Firmware_1406);
-  words.onlyBefore = T(Txt::OnlyBefore);
-  words.onlyAfter = T(Txt::OnlyAfter);
-  words.secretChanged = T(Txt::ChangedSecretNotShown);
-  words.removed = T(Txt::Removed);
-  words.added = T(Txt::Added);
-  words.changed = T(Txt::Changed);
-  words.more = T(Txt::AndMore);
-  words.size = T(Txt::SizeBytes);
-  words.bytesDiffer = T(Txt::BytesDiffer);
+  words.parameter = texts_.at(Txt::Parameter);
+  words.receiveFrame = texts_.at(Txt::ReceiveFrame);
+  words.sendFrame = texts_.at(Txt::SendFrame);
+  words.subscription = texts_.at(Txt::Subscription);
+  words.publication = texts_.at(Txt::Publication);
+  words.configuration = texts_.at(Txt::Configuration_1405);
+  words.firmware = texts_.at(Txt::Firmware_1406);
+  words.onlyBefore = texts_.at(Txt::OnlyBefore);
+  words.onlyAfter = texts_.at(Txt::OnlyAfter);
+  words.secretChanged = texts_.at(Txt::ChangedSecretNotShown);
+  words.removed = texts_.at(Txt::Removed);
+  words.added = texts_.at(Txt::Added);
+  words.changed = texts_.at(Txt::Changed);
+  words.more = texts_.at(Txt::AndMore);
+  words.size = texts_.at(Txt::SizeBytes);
+  words.bytesDiffer = texts_.at(Txt::BytesDiffer);
   const std::optional<QStringList> changes =
       diffAgainstFolder(sentImagesFolder(job_.projectFolder, *address), images, words);
   QString text;
   if (!changes) {
-    text = T(Txt::FirstUpdateOfFromThis).arg(shown);
+    text = texts_.at(Txt::FirstUpdateOfFromThis).arg(shown);
   } else if (changes->isEmpty()) {
-    text = T(Txt::TheImagesAreTheSame).arg(shown);
+    text = texts_.at(Txt::TheImagesAreTheSame).arg(shown);
   } else {
     // One change a line; a long one wraps in the box, so each begins with a bullet.
     constexpr int kShown = 20;
     QStringList lines;
     for (const QString& change : changes->mid(0, kShown)) lines << QStringLiteral("\u2022 ") + change;
-    if (changes->size() > kShown) lines << T(Txt::AndMoreChanges).arg(changes->size() - kShown);
-    text = T(Txt::WhatChangesOnComparedWith).arg(shown) + QStringLiteral("\n\n") + lines.join(u'\n');
+    if (changes->size() > kShown) lines << texts_.at(Txt::AndMoreChanges).arg(changes->size() - kShown);
+    text = texts_.at(Txt::WhatChangesOnComparedWith).arg(shown) + QStringLiteral("\n\n") + lines.join(u'\n');
   }
-  return messages().question(text + QStringLiteral("\n\n") + T(Txt::GoOnWithTheUpdate));
+  return messages_.question(text + QStringLiteral("\n\n") + texts_.at(Txt::GoOnWithTheUpdate));
 }
 
 void TFBoot::recordUpdate(int exitCode, const QString& result) {

@@ -19,13 +19,14 @@ class QPushButton;
 namespace kv {
 
 struct Workspace;
-
+class TextTable;
+class MessageService;
 class EchoClient;
 
 class TFBoot : public DialogFrame {
   Q_OBJECT
  public:
-  explicit TFBoot(Workspace& ws, QWidget* parent = nullptr);
+  TFBoot(Workspace& ws, const TextTable& texts, MessageService& messages, QWidget* parent = nullptr);
   void Set_Lang() override;
 
   // Prepares the window each time it opens.
@@ -90,6 +91,8 @@ class TFBoot : public DialogFrame {
   void applyFirmwareAvailability();
 
   Workspace& ws_;
+  const TextTable& texts_;
+  MessageService& messages_;
   bool busy_ = false;
   bool stopRequested_ = false;
   UpdateJobInput job_;  // the job of the update in progress

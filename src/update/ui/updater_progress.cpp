@@ -12,18 +12,18 @@
 
 namespace kv {
 
-QString updaterPhaseText(const QString& phase) {
+QString updaterPhaseText(const TextTable& texts, const QString& phase) {
   static const struct {
     const char* phase;
     int text;
   } phases[] = {{"boot", 5021},      {"erase", 5023},    {"write", 5024}, {"verify", 5025},
                 {"signature", 5026}, {"internal", 5027}, {"start", 5028}, {"crc", 5022}};
   for (const auto& p : phases)
-    if (phase == QLatin1String(p.phase)) return T(p.text);
+    if (phase == QLatin1String(p.phase)) return texts.at(p.text);
   return {};
 }
 
-UpdaterProgress::UpdaterProgress(QWidget* parent) : DialogFrame(parent) {
+UpdaterProgress::UpdaterProgress(const TextTable& texts, QWidget* parent) : DialogFrame(parent), texts_(texts) {
   setObjectName(QStringLiteral("UpdaterProgress"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   L_Operation = new QLabel(P_Content);
@@ -51,18 +51,18 @@ UpdaterProgress::UpdaterProgress(QWidget* parent) : DialogFrame(parent) {
 }
 
 void UpdaterProgress::Set_Lang() {
-  setWindowTitle(T(Txt::DeviceUpdate));
+  setWindowTitle(texts_.at(Txt::DeviceUpdate));
   L_SW_Code->setText(SW_Code);
-  L_SW_Desc->setText(T(Txt::UpdateDeviceUsingTheEthernet));
-  Btn_Abort->setText(T(Txt::Abort));
-  Btn_Abort->setToolTip(T(Txt::StopTheUpdateAfterThe));
+  L_SW_Desc->setText(texts_.at(Txt::UpdateDeviceUsingTheEthernet));
+  Btn_Abort->setText(texts_.at(Txt::Abort));
+  Btn_Abort->setToolTip(texts_.at(Txt::StopTheUpdateAfterThe));
 }
 
 void UpdaterProgress::begin() {
   Set_Lang();
-  L_Elapsed->setText(T(Txt::TheDeviceUpdaterIsAt).arg(0));
+  L_Elapsed->setText(texts_.at(Txt::TheDeviceUpdaterIsAt).arg(0));
   L_Operation->clear();
-  L_Phase->setText(T(Txt::WaitingForTheDeviceUpdater));
+  L_Phase->setText(texts_.at(Txt::WaitingForTheDeviceUpdater));
   PB_Phase->setRange(0, 0);  // moving until the updater reports a measure
   PB_Phase->setTextVisible(false);
   Btn_Abort->setEnabled(true);
@@ -78,7 +78,7 @@ void UpdaterProgress::update(qint64 elapsedMs, const QStringList& newLines) {
   const qint64 seconds = elapsedMs / 1000;
   if (seconds != shownSeconds_) {
     shownSeconds_ = seconds;
-    L_Elapsed->setText(T(Txt::TheDeviceUpdaterIsAt).arg(seconds));
+    L_Elapsed->setText(texts_.at(Txt::TheDeviceUpdaterIsAt).arg(seconds));
   }
   for (const QString& line : newLines) {
     // @PROGRESS <operation> <operations> <phase> <percent, -1 unknown> <file name>
@@ -87,8 +87,8 @@ void UpdaterProgress::update(qint64 elapsedMs, const QStringList& newLines) {
     if (f.size() < 5) continue;
     const int op = f[1].toInt(), ops = f[2].toInt(), percent = f[4].toInt();
     const QString file = line.section(u' ', 5);
-    if (op > 0) L_Operation->setText(T(Txt::OperationOf).arg(op).arg(ops).arg(file));
-    const QString phase = updaterPhaseText(f[3]);
+    if (op > 0) L_Operation->setText(texts_.at(Txt::OperationOf).arg(op).arg(ops).arg(file));
+    const QString phase = updaterPhaseText(texts_, f[3]);
     if (!phase.isEmpty() && !stopRequested_) L_Phase->setText(phase);
     if (f[3] == QLatin1String("operation")) continue;
     if (percent >= 0) {
@@ -108,7 +108,7 @@ void UpdaterProgress::Btn_AbortClick() {
   if (!running_) return;
   stopRequested_ = true;
   Btn_Abort->setEnabled(false);
-  L_Phase->setText(T(Txt::StoppingAfterTheCommandIn));
+  L_Phase->setText(texts_.at(Txt::StoppingAfterTheCommandIn));
 }
 
 void UpdaterProgress::end() {

@@ -9,10 +9,12 @@ class QProgressBar;
 
 namespace kv {
 
+class TextTable;
+
 class UpdaterProgress : public DialogFrame {
   Q_OBJECT
  public:
-  explicit UpdaterProgress(QWidget* parent = nullptr);
+  explicit UpdaterProgress(const TextTable& texts, QWidget* parent = nullptr);
   void Set_Lang() override;
   void begin();
   // The time since the start and the updater's lines since the last call.
@@ -35,12 +37,13 @@ class UpdaterProgress : public DialogFrame {
 
  private:
   void Btn_AbortClick();
+  const TextTable& texts_;
   bool running_ = false;
   bool stopRequested_ = false;
   qint64 shownSeconds_ = -1;
 };
 
 // The text of a phase the updater names in its "@PROGRESS" lines, in the user's language.
-QString updaterPhaseText(const QString& phase);
+QString updaterPhaseText(const TextTable& texts, const QString& phase);
 
 }  // namespace kv

@@ -35,7 +35,7 @@ class BrokerTestButton : public testing::Test {
     workspace_.Project_Name = QStringLiteral("Demo");
     workspace_.Project_Path = project;
     workspace_.ParGen_File = project + QStringLiteral("/ParGen.xml");
-    w = std::make_unique<TFParGen>(workspace_);
+    w = std::make_unique<TFParGen>(workspace_, textTable(), msgs.messages);
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
   }

@@ -65,7 +65,7 @@ class MapWindowTest : public ::testing::Test {
 
 TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
   writeProject(dir);
-  TFDataMap w;
+  TFDataMap w(textTable());
   w.resize(1000, 620);
   w.showProject(dir.path());
   w.show();
@@ -89,7 +89,7 @@ TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
     QTest::mouseMove(map, at);
     EXPECT_EQ(map->hovered(), i) << laneName(c.lane) << " " << c.row;
     const QString tip = map->toolTipAt(at);
-    EXPECT_TRUE(tip.contains(MapDrawing::laneTitle(c.lane))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(MapDrawing::laneTitle(textTable(), c.lane))) << tip.toStdString();
     const MapSegment& seg = map->drawing().map().segments[size_t(i)];
     EXPECT_TRUE(tip.contains(T(1307).arg(c.row).arg(seg.begin).arg(seg.end() - 1))) << tip.toStdString();
     QTest::mouseDClick(map, Qt::LeftButton, {}, at);
@@ -114,7 +114,7 @@ TEST_F(MapWindowTest, HoverNamesTheRowAndDoubleClickAsksForIt) {
 
 TEST_F(MapWindowTest, WheelZoomsAroundTheMouseAndDragScrolls) {
   writeProject(dir);
-  TFDataMap w;
+  TFDataMap w(textTable());
   w.resize(1000, 620);
   w.showProject(dir.path());
   w.show();
@@ -150,7 +150,7 @@ TEST_F(MapWindowTest, WheelZoomsAroundTheMouseAndDragScrolls) {
 
 TEST_F(MapWindowTest, ACrowdedLaneIsABandUntilZoomedIn) {
   writeProject(dir, 1000);
-  TFDataMap w;
+  TFDataMap w(textTable());
   w.resize(1000, 620);
   w.showProject(dir.path());
   w.show();
@@ -175,7 +175,7 @@ TEST_F(MapWindowTest, ACrowdedLaneIsABandUntilZoomedIn) {
 
 TEST_F(MapWindowTest, AProjectThatDoesNotCompileSaysWhy) {
   writeFile(dir.file("J1939_Rec_Frames.xml"), "<Receive_J1939><row DP=\"0\"");
-  TFDataMap w;
+  TFDataMap w(textTable());
   w.showProject(dir.path());
   EXPECT_TRUE(w.Map->drawing().map().segments.empty());
   ASSERT_EQ(w.LB_Warnings->count(), 1);
@@ -190,7 +190,7 @@ TEST_F(MapWindowTest, SvgPictureHoldsEverySegment) {
   ASSERT_TRUE(map) << error.toStdString();
   QTemporaryDir out;
   const QString file = out.filePath("map.svg");
-  ASSERT_TRUE(writeMapSvg(*map, file, &error)) << error.toStdString();
+  ASSERT_TRUE(writeMapSvg(textTable(), *map, file, &error)) << error.toStdString();
   QSvgRenderer renderer(file);
   EXPECT_TRUE(renderer.isValid());
   QFile f(file);
@@ -201,7 +201,7 @@ TEST_F(MapWindowTest, SvgPictureHoldsEverySegment) {
   EXPECT_TRUE(svg.contains(MapDrawing::warningColor().name(), Qt::CaseInsensitive));
   for (int text : {1301, 1302, 1303, 1304, 1305, 1306}) EXPECT_TRUE(svg.contains(T(text))) << text;
   // A folder that cannot be written: a message, not a half file.
-  EXPECT_FALSE(writeMapSvg(*map, out.filePath("missing/map.svg"), &error));
+  EXPECT_FALSE(writeMapSvg(textTable(), *map, out.filePath("missing/map.svg"), &error));
   EXPECT_FALSE(error.isEmpty());
 }
 

@@ -33,7 +33,7 @@ class ParGenWindow : public testing::Test {
     workspace_.Project_Name = QStringLiteral("Demo");
     workspace_.Project_Path = project;
     workspace_.ParGen_File = project + QStringLiteral("/ParGen.xml");
-    w = std::make_unique<TFParGen>(workspace_);
+    w = std::make_unique<TFParGen>(workspace_, textTable(), msgs.messages);
   }
   void TearDown() override { w.reset(); }
 

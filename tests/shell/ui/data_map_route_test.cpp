@@ -48,7 +48,7 @@ class DataMapRoute : public ::testing::Test {
 };
 
 TEST_F(DataMapRoute, TheButtonShowsTheMapAndASegmentOpensItsRow) {
-  ConfiguratorWindows windows(workspace_, dir.path());
+  ConfiguratorWindows windows(workspace_, textTable(), msgs.messages, dir.path());
   TFKolvanoFirmWare& main = windows.mainWindow();
   windows.createOtherWindows();
   const TFKolvanoFirmWare::Windows& w = main.windows();

@@ -94,7 +94,7 @@ class LanguageSwitchTest : public ::testing::Test {
   void start() {
     app.reset();
     ws = std::make_unique<Workspace>();
-    app = std::make_unique<ConfiguratorWindows>(*ws, dir.path());
+    app = std::make_unique<ConfiguratorWindows>(*ws, textTable(), msgs.messages, dir.path());
     app->createOtherWindows();
     main().execModal = [this](QDialog* d) { return onModal ? onModal(d) : int(QDialog::Rejected); };
   }

@@ -28,10 +28,10 @@ namespace {
 class MainWindowTest : public ::testing::Test {
  protected:
   void start() {
-    win = std::make_unique<TFKolvanoFirmWare>(ws, dir.path());
-    newProject = new TFNew_Project(ws, win.get());
-    openConf = new TFOpenConf(ws, win.get());
-    options = new TFSoftOptions(ws, win.get());
+    win = std::make_unique<TFKolvanoFirmWare>(ws, textTable(), msgs.messages, dir.path());
+    newProject = new TFNew_Project(ws, textTable(), msgs.messages, win.get());
+    openConf = new TFOpenConf(ws, textTable(), win.get());
+    options = new TFSoftOptions(ws, textTable(), msgs.messages, win.get());
     about = new TFAbout(win.get());
     TFKolvanoFirmWare::Windows w;
     w.newProject = newProject;

@@ -54,7 +54,8 @@ class MessageBoxFocus : public ::testing::Test {
  protected:
   void SetUp() override {
     Build_Text_Table();
-    prepareApplication(boxes);
+    prepareApplication(boxes, textTable());
+    setMessageService(&boxes);
   }
   void TearDown() override {
     setMessageService(nullptr);
@@ -79,7 +80,7 @@ TEST_F(MessageBoxFocus, AfterACheckFailureTheKeyboardEditsTheNamedCellAndTabStay
   Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 w(ws);
+  TFReceiveJ1939 w(ws, textTable(), boxes);
   showActive(w);
   TableGrid* g = w.sga;
   auto set = [g](int row, int column, const char* text) {
@@ -123,7 +124,7 @@ TEST_F(MessageBoxFocus, AfterANoToDeleteTheKeyboardIsBackInTheGrid) {
   Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 w(ws);
+  TFReceiveJ1939 w(ws, textTable(), boxes);
   showActive(w);
   w.sga->setCurrentCell(3, rec::PGN);
   w.Btn_DelRow->setFocus();
@@ -143,7 +144,7 @@ TEST_F(MessageBoxFocus, AParameterFailureFocusesTheFieldItNames) {
   workspace_.Project_Name = QStringLiteral("Demo");
   workspace_.Project_Path = project;
   workspace_.ParGen_File = project + QStringLiteral("/ParGen.xml");
-  TFParGen w(workspace_);
+  TFParGen w(workspace_, textTable(), boxes);
   showActive(w);
   auto* field = qobject_cast<QLineEdit*>(w.control(pk::Ethernet_IP1));
   field->setText(QStringLiteral("300"));
@@ -162,7 +163,7 @@ TEST_F(MessageBoxFocus, AParameterFailureFocusesTheFieldItNames) {
 TEST_F(MessageBoxFocus, ARefusedProjectNameIsExplainedAndStaysForCorrection) {
   Workspace ws;
   ws.Projects_Path = dir.path();
-  TFNew_Project w(ws);
+  TFNew_Project w(ws, textTable(), boxes);
   showActive(w);
   QTest::keyClicks(w.E_New_Proj, QStringLiteral("a/b"));
   {
@@ -181,12 +182,12 @@ TEST_F(MessageBoxFocus, BoxesSpeakTheUserLanguage) {
   showActive(w);
   {
     BoxAnswerer answer(Qt::Key_Escape);
-    EXPECT_FALSE(messages().question(QStringLiteral("?")));
+    EXPECT_FALSE(boxes.question(QStringLiteral("?")));
     EXPECT_EQ(answer.buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
   }
   {
     BoxAnswerer answer;
-    messages().error(QStringLiteral("!"));
+    boxes.error(QStringLiteral("!"));
     EXPECT_EQ(answer.buttons, QStringList{QStringLiteral("OK")});
   }
   // Back in the window that was in front.

@@ -100,14 +100,14 @@ class OneVerdict : public ::testing::Test {
   QString windowSays(ProjectFileKind kind) {
     msgs.messages.clear();
     if (kind == ProjectFileKind::ParGen) {
-      TFParGen w(workspace_);
+      TFParGen w(workspace_, textTable(), msgs.messages);
       w.show();
       QCoreApplication::processEvents();
       return msgs.messages.texts().join(u'\n');
     }
-    TFMQTT_Set_Topic topics(workspace_);
-    TFReceiveJ1939 receive(workspace_);
-    TFTransmitJ1939 send(workspace_);
+    TFMQTT_Set_Topic topics(workspace_, textTable(), msgs.messages);
+    TFReceiveJ1939 receive(workspace_, textTable(), msgs.messages);
+    TFTransmitJ1939 send(workspace_, textTable(), msgs.messages);
     TableWindow* w = kind == ProjectFileKind::Topics          ? static_cast<TableWindow*>(&topics)
                      : kind == ProjectFileKind::ReceiveFrames ? static_cast<TableWindow*>(&receive)
                                                               : static_cast<TableWindow*>(&send);
@@ -151,7 +151,7 @@ TEST_F(OneVerdict, BrokenFilesAreRefusedAlikeByTheWindowCheckAndTheCompiler) {
 // What the topic window lets pass at OK compiles; what the compiler would refuse, the window
 // refuses, naming the row and column, and writes nothing.
 TEST_F(OneVerdict, TheTopicWindowRefusesWhatTheCompilerWouldRefuse) {
-  TFMQTT_Set_Topic w(workspace_);
+  TFMQTT_Set_Topic w(workspace_, textTable(), msgs.messages);
   put(ProjectFileKind::ParGen, "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
   w.show();
   QCoreApplication::processEvents();
@@ -215,7 +215,7 @@ TEST_F(OneVerdict, TheTopicWindowRefusesWhatTheCompilerWouldRefuse) {
 TEST_F(OneVerdict, WarningsAreAskedAboutAtOkAndListedByCheck) {
   put(ProjectFileKind::ParGen, "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
   put(ProjectFileKind::ReceiveFrames, "<Receive_J1939>" + kRxRow + "</Receive_J1939>");  // fills bytes 0..7
-  TFMQTT_Set_Topic w(workspace_);
+  TFMQTT_Set_Topic w(workspace_, textTable(), msgs.messages);
   w.show();
   QCoreApplication::processEvents();
   auto set = [&](TableGrid* g, int row, int column, const char* text) {

@@ -38,7 +38,7 @@ TEST(ManualUpdateCheck, ShowsTheDownloadLinkOrNoUpdate) {
     server.body = c.body;
     Workspace ws;
     ws.enable_internet = ws.enable_update = true;
-    TFSoftOptions win(ws);
+    TFSoftOptions win(ws, textTable(), messages());
     QStringList urls;
     win.openUrl = [&](const QString& url) { urls << url; };
     win.Version_Check->server = server.base();
@@ -79,7 +79,7 @@ TEST(ManualUpdateCheck, ClosingTheWindowDropsARunningCheck) {
   silent.mode = test::LoopbackHttpServer::Mode::Silent;
   Workspace ws;
   ws.enable_internet = ws.enable_update = true;
-  TFSoftOptions win(ws);
+  TFSoftOptions win(ws, textTable(), messages());
   win.Version_Check->server = silent.base();
   win.show();
   win.Btn_Check_UpdateClick();
@@ -94,7 +94,7 @@ TEST(ManualUpdateCheck, ClosingTheWindowDropsARunningCheck) {
 class PeriodicCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    win = std::make_unique<TFKolvanoFirmWare>(ws, dir.path());
+    win = std::make_unique<TFKolvanoFirmWare>(ws, textTable(), msgs.messages, dir.path());
     win->Update_Check->server = server.base();
     ws.enable_internet = ws.enable_update = true;  // as read from the settings file
     win->applyTimerRule();

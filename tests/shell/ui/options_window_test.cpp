@@ -39,7 +39,7 @@ class OptionsTest : public ::testing::Test {
     ws.Language_Path = dir.file("LANGUAGE");
     QDir().mkpath(ws.Language_Path);
     textTable().build();
-    win = std::make_unique<TFSoftOptions>(ws);
+    win = std::make_unique<TFSoftOptions>(ws, textTable(), msgs.messages);
     win->Change_Language = [this] {
       ++switches;
       win->Set_Lang();

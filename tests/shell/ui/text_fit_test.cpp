@@ -137,7 +137,7 @@ class TextFit : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(TextFit, EveryVisibleTextFitsItsControl) {
-  ConfiguratorWindows windows(workspace_, dir.path());
+  ConfiguratorWindows windows(workspace_, textTable(), msgs.messages, dir.path());
   TFKolvanoFirmWare& main = windows.mainWindow();
   windows.createOtherWindows();
   const TFKolvanoFirmWare::Windows& w = main.windows();
@@ -177,7 +177,7 @@ TEST_P(TextFit, EveryVisibleTextFitsItsControl) {
     }
     d->hide();
   }
-  UpdaterProgress progress(w.boot);
+  UpdaterProgress progress(textTable(), w.boot);
   progress.begin();
   QCoreApplication::processEvents();
   clipped << clippedTexts(&progress);

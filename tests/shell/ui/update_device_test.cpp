@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "project/workspace.h"
 #include "support/test_support.h"
+#include "text/texts.h"
 
 using namespace kv;
 
@@ -15,7 +16,7 @@ namespace {
 class UpdateDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    win = std::make_unique<TFKolvanoFirmWare>(ws, dir.path());
+    win = std::make_unique<TFKolvanoFirmWare>(ws, textTable(), msgs.messages, dir.path());
     win->setWindows({});
     win->execModal = [this](QDialog* d) {
       opened << d;

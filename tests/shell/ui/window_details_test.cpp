@@ -48,12 +48,13 @@ class WindowDetails : public ::testing::Test {
 
 TEST_F(WindowDetails, EachCaptionIsExactlyItsText) {
   QtMessageService boxes;
-  prepareApplication(boxes);
+  prepareApplication(boxes, textTable());
+  setMessageService(&boxes);
   // The toolkit appends an application display name to every caption: none may be set.
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
   EXPECT_EQ(boxes.title, Main_Title.trimmed());
 
-  ConfiguratorWindows windows(workspace_, dir.path());
+  ConfiguratorWindows windows(workspace_, textTable(), boxes, dir.path());
   windows.createOtherWindows();
   TFKolvanoFirmWare& main = windows.mainWindow();
   const TFKolvanoFirmWare::Windows& w = main.windows();
@@ -69,7 +70,7 @@ TEST_F(WindowDetails, SendColumnsFitTheFirstSizeWithoutAScrollBar) {
   Workspace ws;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFTransmitJ1939 w(ws);
+  TFTransmitJ1939 w(ws, textTable(), messages());
   w.show();
   QCoreApplication::processEvents();
   ASSERT_EQ(w.size(), QSize(800, 337));
@@ -86,7 +87,7 @@ TEST_F(WindowDetails, ALongProjectNameStaysInsideItsFrameWithTheWholeNameAsHint)
       dir.file(QStringLiteral("Kolvane.xml")),
       ("<Conf_Settings><lastproj><projectname>" + name + "</projectname></lastproj></Conf_Settings>").toUtf8());
   Workspace ws;
-  TFKolvanoFirmWare main(ws, dir.path());
+  TFKolvanoFirmWare main(ws, textTable(), messages(), dir.path());
   ASSERT_EQ(ws.Project_Name, name);
   const QLabel* label = main.L_Name_Conf_L2;
   EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
@@ -117,7 +118,7 @@ TEST_F(WindowDetails, AnEmptyProjectListSaysToCreateOneFirst) {
   Workspace ws;
   ws.Projects_Path = dir.file(QStringLiteral("PROJECTS"));
   QDir().mkpath(ws.Projects_Path);
-  TFOpenConf w(ws);
+  TFOpenConf w(ws, textTable());
   w.show();
   EXPECT_EQ(w.ListBox1->count(), 0);
   EXPECT_TRUE(w.L_No_Projects->isVisible());

@@ -26,7 +26,7 @@ class BlockEdit : public ::testing::Test {
     if (textTable().size() == 0) textTable().build();
   }
   std::unique_ptr<TableGrid> grid(const TableLayout& layout) {
-    auto g = std::make_unique<TableGrid>(ws, layout);
+    auto g = std::make_unique<TableGrid>(ws, textTable(), msgs.messages, layout);
     QStringList headers{T(layout.numberHeaderText)}, hints;
     for (const ColumnSpec& c : layout.columns) {
       headers << T(c.headerText);
@@ -128,7 +128,7 @@ TEST_F(BlockEdit, APasteThatDoesNotFitSaysWhatWasLeftOut) {
   EXPECT_EQ(t.cell(1, rec::DP), QString());  // nothing half pasted
   EXPECT_EQ(t.cell(1, rec::TP), QString());
   EXPECT_EQ(t.cell(1, rec::PGN), u"61444");
-  const QString text = TableGrid::pasteReportText(r);
+  const QString text = TableGrid::pasteReportText(textTable(), r);
   EXPECT_EQ(text, T(1240).arg(2).arg(4) + u'\n' + T(1244).arg(2) + u'\n' +
                       T(1245).arg(1).arg(T(2615), QStringLiteral("2"), QStringLiteral("0, 1")) + u'\n' +
                       T(1245).arg(1).arg(T(2618), QStringLiteral("maybe"), QStringLiteral("Y, N")));
@@ -292,7 +292,7 @@ TEST_F(BlockEdit, TheReceiveWindowShowsTheInputBytesOfEachRowAndFollowsEdits) {
   test::TempDir dir;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 w(ws);
+  TFReceiveJ1939 w(ws, textTable(), msgs.messages);
   w.show();
   QCoreApplication::processEvents();
   TableGrid* g = w.sga;
@@ -323,8 +323,8 @@ TEST_F(BlockEdit, FrameRowsNameTheirParameterGroupAndFindFindsTheName) {
   ws.Set_Files();
   for (const bool receive : {true, false}) {
     std::unique_ptr<FrameWindow> w;
-    if (receive) w = std::make_unique<TFReceiveJ1939>(ws);
-    else w = std::make_unique<TFTransmitJ1939>(ws);
+    if (receive) w = std::make_unique<TFReceiveJ1939>(ws, textTable(), msgs.messages);
+    else w = std::make_unique<TFTransmitJ1939>(ws, textTable(), msgs.messages);
     w->show();
     QCoreApplication::processEvents();
     TableGrid* g = w->sga;
@@ -381,8 +381,8 @@ TEST_F(BlockEdit, NumberColumnsOfTheFrameWindowsShowFiveDigitsAtTheFirstSize) {
   test::TempDir dir;
   ws.Project_Path = dir.path();
   ws.Set_Files();
-  TFReceiveJ1939 receive(ws);
-  TFTransmitJ1939 send(ws);
+  TFReceiveJ1939 receive(ws, textTable(), msgs.messages);
+  TFTransmitJ1939 send(ws, textTable(), msgs.messages);
   for (FrameWindow* w : std::initializer_list<FrameWindow*>{&receive, &send}) {
     w->show();
     QCoreApplication::processEvents();

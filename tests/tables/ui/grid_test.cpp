@@ -23,7 +23,7 @@ class GridTest : public ::testing::Test {
   }
   // A shown grid over `layout` with the texts of its window.
   std::unique_ptr<TableGrid> grid(const TableLayout& layout) {
-    auto g = std::make_unique<TableGrid>(ws, layout);
+    auto g = std::make_unique<TableGrid>(ws, textTable(), messages(), layout);
     QStringList headers{T(layout.numberHeaderText)}, hints;
     for (const ColumnSpec& c : layout.columns) {
       headers << T(c.headerText);

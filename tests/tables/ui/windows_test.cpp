@@ -54,9 +54,9 @@ class WindowsTest : public ::testing::Test, private EnglishTexts {
   test::TempDir dir;
   Workspace ws;
   test::ScopedMessages msgs;
-  TFMQTT_Set_Topic topics{ws};
-  TFReceiveJ1939 receive{ws};
-  TFTransmitJ1939 send{ws};
+  TFMQTT_Set_Topic topics{ws, textTable(), msgs.messages};
+  TFReceiveJ1939 receive{ws, textTable(), msgs.messages};
+  TFTransmitJ1939 send{ws, textTable(), msgs.messages};
 };
 
 TEST_F(WindowsTest, ReceiveRowsSurviveOkAndANewShow) {
@@ -115,10 +115,10 @@ TEST_F(WindowsTest, EachWindowComesBackAtTheSizeAndColumnWidthsOfTheLastRun) {
   next.readSettings();
   next.Project_Path = dir.path();
   next.Set_Files();
-  TFReceiveJ1939 receive2(next);
-  TFMQTT_Set_Topic topics2(next);
-  TFTransmitJ1939 send2(next);               // never shown: it keeps its first size and fitted columns
-  EXPECT_EQ(receive2.size(), firstReceive);  // nothing changes before the show
+  TFReceiveJ1939 receive2(next, textTable(), msgs.messages);
+  TFMQTT_Set_Topic topics2(next, textTable(), msgs.messages);
+  TFTransmitJ1939 send2(next, textTable(), msgs.messages);  // never shown: it keeps its first size and fitted columns
+  EXPECT_EQ(receive2.size(), firstReceive);                 // nothing changes before the show
   open(receive2);
   EXPECT_EQ(receive2.size(), QSize(700, 300));
   EXPECT_EQ(receive2.sga->columnWidth(rec::PGN), 99);
@@ -138,7 +138,7 @@ TEST_F(WindowsTest, EachWindowComesBackAtTheSizeAndColumnWidthsOfTheLastRun) {
   Workspace plain;
   plain.Project_Path = dir.path();
   plain.Set_Files();
-  TFReceiveJ1939 receive3(plain);
+  TFReceiveJ1939 receive3(plain, textTable(), msgs.messages);
   open(receive3);
   EXPECT_EQ(receive3.size(), firstReceive);
   EXPECT_EQ(receive3.sga->columnWidth(rec::PGN), fittedPgn);
@@ -534,7 +534,7 @@ TEST_F(WindowsTest, WindowsCarryTheirTextsAndSizes) {
   EXPECT_EQ(topics.PC_Topic->tabText(1), u"MQTT Subscribe");
   EXPECT_EQ(topics.CB_Allow_CR_LF->text(), u"Allow CR and LF in Template");
   EXPECT_EQ(send.sga->model()->headerData(snd::On_Data_Change, Qt::Horizontal).toString(), u"Data Change");
-  TFTopicTemplate editor;
+  TFTopicTemplate editor(textTable());
   EXPECT_EQ(editor.size(), QSize(635, 396));
   EXPECT_EQ(editor.ASG_Keywords->rowCount(), 1);
   EXPECT_EQ(editor.ASG_Keywords->horizontalHeaderItem(1)->text(), u"Description of Keyword");

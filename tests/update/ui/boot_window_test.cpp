@@ -65,7 +65,7 @@ class BootWindow : public ::testing::Test {
   std::deque<Answer> answers_;
   Answer otherwise_;
   std::unique_ptr<ScriptedEcho> echo_;
-  TFBoot w{workspace_};
+  TFBoot w{workspace_, textTable(), box_.messages};
 };
 
 TEST_F(BootWindow, OpeningShowsTheEthernetFormWithItsTexts) {
