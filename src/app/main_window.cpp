@@ -336,7 +336,7 @@ void TFKolvanoFirmWare::Show_Data_Map() {
 
 void TFKolvanoFirmWare::Update_Device() {
   QString error;
-  if (!compileAndWriteBankFiles(ws_.Project_Path, &error)) {
+  if (!compileAndWriteBankFiles(ws_.Project_Path, textTable(), &error)) {
     messages().error(error);
     return;
   }

@@ -13,16 +13,16 @@ using namespace compile;
 namespace {
 
 // The rows of a frame file: the child elements of its root, at most one table's worth.
-bool frameRows(const ProjectXml& xml, ProjectFileKind kind, const QString& path, std::vector<pugi::xml_node>* rows,
-               QString* error) {
+bool frameRows(const TextTable& texts, const ProjectXml& xml, ProjectFileKind kind, const QString& path,
+               std::vector<pugi::xml_node>* rows, QString* error) {
   rows->clear();
   forEachRow(xml.root(), [&](pugi::xml_node row, int) { rows->push_back(row); });
   const int limit = projectFileFormat(kind).rowLimit;
   static_assert(kFrameTableRecords == 512);
   if (rows->size() > size_t(limit)) {
     if (error)
-      *error = tooManyRowsText(QDir::toNativeSeparators(path), QString::fromUtf8(xml.root().name()), int(rows->size()),
-                               limit);
+      *error = tooManyRowsText(texts, QDir::toNativeSeparators(path), QString::fromUtf8(xml.root().name()),
+                               int(rows->size()), limit);
     return false;
   }
   return true;
@@ -59,7 +59,8 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   if (!load(ProjectFileKind::ReceiveFrames, &rx, &present, error)) return false;
   if (present) {
     std::vector<pugi::xml_node> rows;
-    if (!frameRows(*rx, ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error)) return false;
+    if (!frameRows(texts(), *rx, ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error))
+      return false;
     const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kRxNames);
@@ -89,7 +90,7 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   if (!load(ProjectFileKind::SendFrames, &tx, &present, error)) return false;
   if (present) {
     std::vector<pugi::xml_node> rows;
-    if (!frameRows(*tx, ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
+    if (!frameRows(texts(), *tx, ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kTxNames);
       TJ1939_Frame& f = frames.tx[r];

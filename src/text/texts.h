@@ -19,16 +19,30 @@ class TextTable {
   TextTable() = default;
   // Empties the table and fills it with the 5300 built-in English texts.
   void build();
-  int size() const { return int(entries_.size()); }
+  // Makes the table fill itself as build() does the first time it is read while empty (the
+  // program's table: a command that never words a message does not build the texts).
+  void buildOnFirstRead() { buildOnFirstRead_ = true; }
+  int size() const {
+    fillWhenFirstRead();
+    return int(entries_.size());
+  }
   // The text at `index`; an index outside the table gives an empty text.
   const QString& at(int index) const;
   void set(int index, const QString& text);
 
  private:
-  std::vector<QString> entries_;
+  void fillEnglish() const;
+  void fillWhenFirstRead() const {
+    if (buildOnFirstRead_ && entries_.empty()) fillEnglish();
+  }
+
+  mutable std::vector<QString> entries_;  // filled on first read when buildOnFirstRead is set
+  bool buildOnFirstRead_ = false;
 };
 
-// The program's one table.
+// The program's one table (English until a language file is applied). Windows, the application and
+// kolvane-cli take it from here and hand it to the core routines that word messages; the core
+// never calls this.
 TextTable& textTable();
 // Shorthand used by every window: the text at `index` of the program's table.
 inline const QString& T(int index) { return textTable().at(index); }

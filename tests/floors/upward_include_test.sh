@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The floor check catches an upward include: a copy of the source tree passes, then each planted
-# upward include (and a folder the floors do not list) makes it fail and name the line.
+# upward include (and a folder the floors do not list, and a call of the program's text table or
+# message service from the core) makes it fail and name the line.
 set -uo pipefail
 SRC="$1"
 WORK="$(mktemp -d)"
@@ -28,6 +29,12 @@ cases=(
   "src/project/workspace.cpp|#include \"text/texts.h\"|src/project/workspace.cpp:1: includes text/texts.h"
   "src/common/ui/look.cpp|#include \"params/ui/pargen_window.h\"|src/common/ui/look.cpp:1: includes params/ui/pargen_window.h"
   "src/newarea/thing.cpp|#include \"common/xml.h\"|the folder src/newarea is not in scripts/floors.txt"
+  # the core calling the program's text table or message service; the windows may
+  "src/compiler/compiler.cpp|QString f() { return T(Txt::SaveAnyway); }|src/compiler/compiler.cpp:1: calls the program's text table"
+  "src/tables/table.h|  messages().error(QString());|src/tables/table.h:1: calls the program's text table"
+  "src/common/xml.cpp|const TextTable& t = textTable();|src/common/xml.cpp:1: calls the program's text table"
+  "src/tables/ui/table_grid.cpp|QString f() { return T(Txt::SaveAnyway); }|"
+  "src/compiler/compiler.cpp|  // the windows word it with T(index)|"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expect <<<"$c"
@@ -37,11 +44,11 @@ for c in "${cases[@]}"; do
   mv "$WORK/t/$file.new" "$WORK/t/$file"
   out=$(bash "$WORK/t/scripts/check_floors.sh" "$WORK/t" 2>&1); rc=$?
   if [ -z "$expect" ]; then
-    # a downward include: allowed
-    if [ $rc -ne 0 ]; then echo "a downward include in $file was refused: $out"; fail=1; fi
+    # a downward include, or a call where it is allowed: passes
+    if [ $rc -ne 0 ]; then echo "an allowed line in $file was refused: $out"; fail=1; fi
   elif [ $rc -eq 0 ] || [[ "$out" != *"$expect"* ]]; then
     echo "not caught: $line in $file (exit $rc): $out"; fail=1
   fi
 done
-[ $fail -eq 0 ] && echo "every planted upward include was caught"
+[ $fail -eq 0 ] && echo "every planted upward include and core call was caught"
 exit $fail

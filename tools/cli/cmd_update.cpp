@@ -250,7 +250,7 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
   const QString workspace = QCoreApplication::applicationDirPath();
   if (r.option != FirmwareOnly && r.compile) {
     QString error;
-    if (!compileAndWriteBankFiles(project, &error))
+    if (!compileAndWriteBankFiles(project, textTable(), &error))
       return fail(kExitUsage, QStringLiteral("refused: ") + error.simplified());
   }
   QTemporaryDir run(QDir::tempPath() + QStringLiteral("/kolvane-update-XXXXXX"));
@@ -474,7 +474,7 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
       QString error;
       if (!QFileInfo(key).isDir())
         error = QStringLiteral("%1 is not a project folder").arg(QDir::toNativeSeparators(key));
-      else if (!compileAndWriteBankFiles(key, &error)) error = error.simplified();
+      else if (!compileAndWriteBankFiles(key, textTable(), &error)) error = error.simplified();
       compiled[key] = error;
     }
     if (!compiled[key].isEmpty()) {

@@ -28,6 +28,7 @@
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
 #include "text/build_info.h"
+#include "text/check_words.h"
 #include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
@@ -532,7 +533,7 @@ bool TFParGen::Controllo_Dati() {
   const ParamSet p = values();
   const auto failure = checkParameters(p);
   if (!failure) return true;
-  messages().error(failure->message);
+  messages().error(wordFailure(textTable(), *failure));
   // A value the file cannot hold: its field.
   if (failure->textIndex == Txt::TheFieldHoldsAControl && failure->column >= 0) {
     focusField(control(failure->column));
@@ -568,12 +569,12 @@ void TFParGen::Btn_OKClick() {
   }
   // What the compiler makes of the values: its refusals stop here, its warnings are asked about.
   const QByteArray bytes = serializeParGen(values());
-  const FileVerdict verdict = verdictWith(ws_.projectFiles(), ProjectFileKind::ParGen, bytes);
+  const FileVerdict verdict = verdictWith(ws_.projectFiles(), ProjectFileKind::ParGen, bytes, textTable());
   if (!verdict.error.isEmpty()) {
     messages().error(verdict.error);
     return;
   }
-  if (!verdict.warnings.empty() && !messages().question(warningsQuestion(verdict.warnings))) return;
+  if (!verdict.warnings.empty() && !messages().question(warningsQuestion(textTable(), verdict.warnings))) return;
   if (loadFailed_ && QFileInfo::exists(ws_.ParGen_File) &&
       !messages().question(T(Txt::CouldNotBeReadWhen).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
     return;

@@ -15,7 +15,7 @@ TFReceiveJ1939::TFReceiveJ1939(Workspace& ws, QWidget* parent)
                          QSize(876, 337),
                          {64, 64, 104, 118, 73, 58, 84, 80, 68, 86},
                          &Workspace::J1939_Rec_Frames_File,
-                         [](const QString& path, Table& t) { return readReceiveFile(path, t); },
+                         [](const QString& path, Table& t) { return readReceiveFile(path, t, textTable()); },
                          ProjectFileKind::ReceiveFrames,
                          serializeReceiveFile,
                          firstReceiveFailure,
