@@ -72,20 +72,19 @@ void duplicateTopics(const TextTable& texts, const std::vector<const QByteArray*
   }
 }
 
-}  // namespace
+// Certificate fields naming no file: the name itself would be sent as the certificate.
+void certificateWarnings(const TextTable& texts, const ConfigurationCompiler& c, std::vector<ProjectIssue>& out) {
+  if (c.mqtt.TLS_Flag == 0) return;
+  for (const auto& [key, name] : c.certificateNamesNotFound)
+    out.push_back(
+        {ProjectFileKind::ParGen, QString(), texts.at(Txt::IsNotAFileOf).arg(texts.at(certificateLabel(key)), name)});
+}
 
-std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
-  const TextTable& texts = c.texts();
-  std::vector<ProjectIssue> out;
+// Publications: a QoS above 2, bytes read past the array or past what the receive frames fill,
+// an unknown keyword in the template, a topic published twice.
+void publishWarnings(const TextTable& texts, const ConfigurationCompiler& c, std::vector<ProjectIssue>& out) {
   const TMQTT& m = c.mqtt;
   const auto Topics = ProjectFileKind::Topics;
-
-  // Certificate fields naming no file: the name itself would be sent as the certificate.
-  if (m.TLS_Flag != 0)
-    for (const auto& [key, name] : c.certificateNamesNotFound)
-      out.push_back(
-          {ProjectFileKind::ParGen, QString(), texts.at(Txt::IsNotAFileOf).arg(texts.at(certificateLabel(key)), name)});
-
   const bool positions = m.Mode != 0;  // without a parameter file no position is compiled
   const uint32_t filled = c.param.u32(pb::Rx_Data_Size);
   std::vector<const QByteArray*> topics;
@@ -117,15 +116,26 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
                              texts.at(Txt::RowTheTemplateHoldsThe).arg(texts.at(Txt::MQTTPublish)).arg(row).arg(*k)));
   }
   duplicateTopics(texts, topics, Txt::MQTTPublish, Topics, out);
+}
 
-  // Subscriptions: what they write into the output array.
-  topics.clear();
-  std::vector<bool> written(kArraySize, false);
+// What the subscriptions write into the output array.
+struct OutputWrites {
   struct Range {
     uint64_t begin, end;
     int row;
   };
-  std::vector<Range> ranges;
+  std::vector<bool> written = std::vector<bool>(kArraySize, false);  // by byte
+  std::vector<Range> ranges;                                         // in row order
+};
+
+// Subscriptions: a QoS above 2, bytes written past the array, an unknown keyword in the template,
+// a topic subscribed twice. The bytes they write go into `writes`.
+void subscribeWarnings(const TextTable& texts, const ConfigurationCompiler& c, OutputWrites& writes,
+                       std::vector<ProjectIssue>& out) {
+  const TMQTT& m = c.mqtt;
+  const auto Topics = ProjectFileKind::Topics;
+  const bool positions = m.Mode != 0;
+  std::vector<const QByteArray*> topics;
   for (size_t i = 0; i < m.Subscribe_Data.size(); ++i) {
     const TMQTT_Subscribe_Data& s = m.Subscribe_Data[i];
     const int row = int(i + 1);
@@ -145,8 +155,8 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
                                    .arg(row)
                                    .arg(s.Position)
                                    .arg(end - 1)));
-      for (uint64_t b = s.Position; b < std::min<uint64_t>(end, kArraySize); ++b) written[size_t(b)] = true;
-      ranges.push_back({s.Position, end, row});
+      for (uint64_t b = s.Position; b < std::min<uint64_t>(end, kArraySize); ++b) writes.written[size_t(b)] = true;
+      writes.ranges.push_back({s.Position, end, row});
     }
     if (auto k = unknownKeyword(s.Input_Template.Text))
       out.push_back(rowIssue(texts, Topics, Txt::MQTTSubscribe, row,
@@ -154,15 +164,18 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
   }
   topics.erase(std::remove(topics.begin(), topics.end(), nullptr), topics.end());
   duplicateTopics(texts, topics, Txt::MQTTSubscribe, Topics, out);
+}
 
-  // Overlapping subscriptions: each range against the one reaching furthest before it.
+// Overlapping subscriptions: each range against the one reaching furthest before it.
+void overlapWarnings(const TextTable& texts, std::vector<OutputWrites::Range> ranges, std::vector<ProjectIssue>& out) {
+  using Range = OutputWrites::Range;
   std::sort(ranges.begin(), ranges.end(),
             [](const Range& a, const Range& b) { return a.begin != b.begin ? a.begin < b.begin : a.row < b.row; });
   const Range* reach = nullptr;
   for (const Range& r : ranges) {
     if (reach && r.begin < reach->end) {
       const uint64_t last = std::min(r.end, reach->end) - 1;
-      out.push_back(rowIssue(texts, Topics, Txt::MQTTSubscribe, std::max(r.row, reach->row),
+      out.push_back(rowIssue(texts, ProjectFileKind::Topics, Txt::MQTTSubscribe, std::max(r.row, reach->row),
                              texts.at(Txt::RowsAndBothWriteBytes)
                                  .arg(texts.at(Txt::MQTTSubscribe))
                                  .arg(std::min(r.row, reach->row))
@@ -172,8 +185,11 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
     }
     if (!reach || r.end > reach->end) reach = &r;
   }
+}
 
-  // Send frames taking bytes that no subscription writes.
+// Send frames taking bytes that no subscription writes (`written`, by byte).
+void unwrittenSendWarnings(const TextTable& texts, const ConfigurationCompiler& c, const std::vector<bool>& written,
+                           std::vector<ProjectIssue>& out) {
   const uint32_t sendCount = c.param.u32(pb::Tx_Frame_Count);
   for (uint32_t i = 0; i < sendCount && i < c.frames.tx.size(); ++i) {
     const TJ1939_Frame& f = c.frames.tx[i];
@@ -186,6 +202,19 @@ std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
     out.push_back(rowIssue(texts, ProjectFileKind::SendFrames, -1, int(i + 1),
                            texts.at(Txt::SendRowTakesBytesTo).arg(i + 1).arg(begin).arg(end - 1).arg(b).arg(e)));
   }
+}
+
+}  // namespace
+
+std::vector<ProjectIssue> projectWarnings(const ConfigurationCompiler& c) {
+  const TextTable& texts = c.texts();
+  std::vector<ProjectIssue> out;
+  certificateWarnings(texts, c, out);
+  publishWarnings(texts, c, out);
+  OutputWrites writes;
+  subscribeWarnings(texts, c, writes, out);
+  overlapWarnings(texts, std::move(writes.ranges), out);
+  unwrittenSendWarnings(texts, c, writes.written, out);
   return out;
 }
 
