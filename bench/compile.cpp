@@ -42,7 +42,7 @@ struct Project {
   Project() {
     makeProject(dir.path());
     QString error;
-    if (!kv::compileAndWriteBankFiles(dir.path(), &error)) {
+    if (!kv::compileAndWriteBankFiles(dir.path(), kv::textTable(), &error)) {
       std::fprintf(stderr, "compile failed: %s\n", qPrintable(error));
       std::exit(1);
     }
@@ -60,13 +60,13 @@ void BM_Compile(benchmark::State& state) {
   const QString path = project().dir.path();
   for (auto _ : state) {
     QString error;
-    if (!kv::compileAndWriteBankFiles(path, &error)) state.SkipWithError("compile failed");
+    if (!kv::compileAndWriteBankFiles(path, kv::textTable(), &error)) state.SkipWithError("compile failed");
   }
 }
 
 // The compilation in memory alone, without writing the files.
 void BM_Compile_InMemory(benchmark::State& state) {
-  kv::ConfigurationCompiler compiler(kv::ProjectFiles::inFolder(project().dir.path()));
+  kv::ConfigurationCompiler compiler(kv::ProjectFiles::inFolder(project().dir.path()), kv::textTable());
   for (auto _ : state) {
     QString error;
     if (!compiler.Compile_Project(&error)) state.SkipWithError("compile failed");
@@ -128,10 +128,10 @@ void runPairs(int pairs) {
   Project& p = project();
   const QString path = p.dir.path();
   const QByteArray bank1(p.bank1Size, '\x5A'), bank2(p.bank2Size, '\x5A');
-  kv::ConfigurationCompiler compiler(kv::ProjectFiles::inFolder(path));
+  kv::ConfigurationCompiler compiler(kv::ProjectFiles::inFolder(path), kv::textTable());
   std::vector<double> compile, base, inMemory, parse;
   for (int i = 0; i <= pairs; ++i) {
-    const double c = timedMs([&] { return kv::compileAndWriteBankFiles(path, nullptr); });
+    const double c = timedMs([&] { return kv::compileAndWriteBankFiles(path, kv::textTable(), nullptr); });
     const double b = timedMs([&] { return baselineParse(path) && baselineWrite(path, bank1, bank2); });
     const double m = timedMs([&] { return compiler.Compile_Project(nullptr); });
     const double q = timedMs([&] { return baselineParse(path); });

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   kv::bench::makeProject(dir.path());
   QString error;
-  std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(dir.path()), &error);
+  std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(dir.path()), textTable(), &error);
   if (!map) {
     std::fprintf(stderr, "the project does not compile: %s\n", qPrintable(error));
     return 1;

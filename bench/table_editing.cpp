@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     grid.resetRows();
     grid.setCurrentCell(1, pub::Topic);
     const double a = timed([&] { key(&grid, Qt::Key_V); });
-    const double b = timed([&] { readTopicFile(publishFile, publishOnly); });
+    const double b = timed([&] { readTopicFile(publishFile, publishOnly, textTable()); });
     if (grid.table().rowTexts(1024) != topics.publish.rowTexts(1024) || publishOnly.publishRows() != 1024) {
       std::fprintf(stderr, "the paste or the read did not give the whole table\n");
       return 1;

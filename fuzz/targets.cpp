@@ -215,17 +215,19 @@ struct SendTable {
 
 void topicFile(const uint8_t* d, size_t n) {
   tableFile<TopicTables>(
-      d, n, "MQTT_Set_Topic.xml", [](const QString& p, TopicTables& t) { return readTopicFile(p, t); },
+      d, n, "MQTT_Set_Topic.xml", [](const QString& p, TopicTables& t) { return readTopicFile(p, t, kv::textTable()); },
       [](const TopicTables& t) { return serializeTopicFile(t); });
 }
 void receiveFile(const uint8_t* d, size_t n) {
   tableFile<ReceiveTable>(
-      d, n, "J1939_Rec_Frames.xml", [](const QString& p, ReceiveTable& t) { return readReceiveFile(p, t.t); },
+      d, n, "J1939_Rec_Frames.xml",
+      [](const QString& p, ReceiveTable& t) { return readReceiveFile(p, t.t, kv::textTable()); },
       [](const ReceiveTable& t) { return serializeReceiveFile(t.t); });
 }
 void sendFile(const uint8_t* d, size_t n) {
   tableFile<SendTable>(
-      d, n, "J1939_Send_Frames.xml", [](const QString& p, SendTable& t) { return readSendFile(p, t.t); },
+      d, n, "J1939_Send_Frames.xml",
+      [](const QString& p, SendTable& t) { return readSendFile(p, t.t, kv::textTable()); },
       [](const SendTable& t) { return serializeSendFile(t.t); });
 }
 
@@ -242,7 +244,7 @@ void compiler(const uint8_t* d, size_t n) {
   if (parts.size() > 4 && !parts[4].isEmpty()) writeScratch(QStringLiteral("Certificates/cert.pem"), parts[4]);
   ProjectFiles files;
   files.Certificates_Path = certificates;
-  ConfigurationCompiler c(files);
+  ConfigurationCompiler c(files, kv::textTable());
   const ProjectFileKind kinds[] = {ProjectFileKind::ParGen, ProjectFileKind::Topics, ProjectFileKind::ReceiveFrames,
                                    ProjectFileKind::SendFrames};
   for (int i = 0; i < 4; ++i) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks that no include runs upward in the floors of scripts/floors.txt, and that no window code
-# (src/*/ui/ and src/app/) reaches the program's own text table or message service: windows take
-# the table and the service they use in their constructors, and only src/app/main.cpp hands out
-# the program's ones.
+# Checks that no include runs upward in the floors of scripts/floors.txt, and that nothing under
+# src/ but src/app/main.cpp reaches the program's own text table or message service: windows take
+# the table and the service they use in their constructors, a core routine that words a message
+# takes the table from its caller, and only src/app/main.cpp hands out the program's ones.
 # Usage: check_floors.sh [ROOT]   (ROOT defaults to the repository; it must hold scripts/floors.txt)
 # Prints every upward include (and every source folder the floors do not list) and every such
 # call, and exits 1 when there is one.
@@ -14,6 +14,7 @@ dirs=$(printf '%s\n' $floors | awk '{print}')
 status=0
 files=$(for d in $dirs; do find "$d" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \); done
         find src -type f \( -name '*.h' -o -name '*.cpp' \))
+
 printf '%s\n' $files | sort -u | while read -r f; do
   grep -H -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$f" || true
 done | awk -v floors="$(printf '%s\n' $floors)" '
@@ -48,13 +49,15 @@ done | awk -v floors="$(printf '%s\n' $floors)" '
 ' || status=1
 
 # The program's services by their global names: T() and textTable() (the text table),
-# messages() and setMessageService() (the message service), Build_Text_Table(). Comments do not
-# count.
-find src -type f \( -name '*.h' -o -name '*.cpp' \) \( -path '*/ui/*' -o -path 'src/app/*' \) \
-    ! -path src/app/main.cpp | sort | while read -r f; do
+# messages() and setMessageService() (the message service), Build_Text_Table(). The services'
+# own files define them; comments do not count. kolvane-cli (tools/cli) is a program of its own
+# and reaches them from its commands.
+find src -type f \( -name '*.h' -o -name '*.cpp' \) ! -path src/app/main.cpp \
+    ! -path src/text/texts.h ! -path src/text/texts.cpp ! -path src/common/messages.h ! -path src/common/messages.cpp |
+    sort | while read -r f; do
   sed 's://.*$::' "$f" |
     grep -n -o -E '(^|[^A-Za-z0-9_])(T|textTable|messages|setMessageService|Build_Text_Table)[[:space:]]*\(' |
-    sed -E "s|^([0-9]+):[^A-Za-z_]*([A-Za-z_]+).*|$f:\\1: calls the program's \\2(); a window takes the text table and the message service it uses|" ||
+    sed -E "s|^([0-9]+):[^A-Za-z_]*([A-Za-z_]+).*|$f:\\1: calls the program's \\2(); windows take the text table and the message service in their constructors, core code from its caller|" ||
     true
 done | grep . && status=1
 exit $status

@@ -338,7 +338,7 @@ void TFKolvanoFirmWare::Show_Data_Map() {
 
 void TFKolvanoFirmWare::Update_Device() {
   QString error;
-  if (!compileAndWriteBankFiles(ws_.Project_Path, &error)) {
+  if (!compileAndWriteBankFiles(ws_.Project_Path, texts_, &error)) {
     messages_.error(error);
     return;
   }

@@ -1,7 +1,6 @@
 #include "broker/broker_report.h"
 
 #include "text/text_ids.h"
-#include "text/texts.h"
 
 namespace kv {
 
@@ -15,23 +14,26 @@ constexpr int kSubject = Txt::Subject, kIssuer = Txt::Issuer, kValidity = 1956,
               kNotChecked = Txt::NotCheckedServerAuthenticationIs;
 }  // namespace
 
-QString stageName(BrokerStage stage) { return T(kStageNames + int(stage)); }
+QString stageName(const TextTable& texts, BrokerStage stage) { return texts.at(kStageNames + int(stage)); }
 
-QString verdictText(StageVerdict verdict) {
+QString verdictText(const TextTable& texts, StageVerdict verdict) {
   switch (verdict) {
-    case StageVerdict::Passed: return T(kVerdicts);
-    case StageVerdict::Failed: return T(kVerdicts + 1);
-    case StageVerdict::Skipped: return T(kVerdicts + 2);
-    case StageVerdict::NotUsed: return T(kVerdicts + 3);
-    case StageVerdict::TimedOut: return T(kVerdicts + 4);
-    case StageVerdict::Cancelled: return T(kVerdicts + 5);
+    case StageVerdict::Passed: return texts.at(kVerdicts);
+    case StageVerdict::Failed: return texts.at(kVerdicts + 1);
+    case StageVerdict::Skipped: return texts.at(kVerdicts + 2);
+    case StageVerdict::NotUsed: return texts.at(kVerdicts + 3);
+    case StageVerdict::TimedOut: return texts.at(kVerdicts + 4);
+    case StageVerdict::Cancelled: return texts.at(kVerdicts + 5);
   }
   return {};
 }
 
-QString reasonText(const StageReport& r) {
+QString reasonText(const TextTable& texts, const StageReport& r) {
   using R = StageReason;
-  const auto t = [&r](int index) { return T(index).contains(QLatin1String("%1")) ? T(index).arg(r.arg) : T(index); };
+  const auto t = [&](int index) {
+    const QString& text = texts.at(index);
+    return text.contains(QLatin1String("%1")) ? text.arg(r.arg) : text;
+  };
   switch (r.reason) {
     case R::None:
       if (r.verdict == StageVerdict::Passed && r.stage == BrokerStage::Resolve && !r.arg.isEmpty())
@@ -77,17 +79,18 @@ QString reasonText(const StageReport& r) {
   return {};
 }
 
-QStringList reportLines(const StageReport& r) {
+QStringList reportLines(const TextTable& texts, const StageReport& r) {
   const bool timed = r.verdict != StageVerdict::Skipped && r.verdict != StageVerdict::NotUsed;
-  QStringList lines{timed ? T(kLine).arg(stageName(r.stage), verdictText(r.verdict), QString::number(r.ms))
-                          : QStringLiteral("%1: %2").arg(stageName(r.stage), verdictText(r.verdict))};
-  if (const QString why = reasonText(r); !why.isEmpty()) lines << why;
+  QStringList lines{
+      timed ? texts.at(kLine).arg(stageName(texts, r.stage), verdictText(texts, r.verdict), QString::number(r.ms))
+            : QStringLiteral("%1: %2").arg(stageName(texts, r.stage), verdictText(texts, r.verdict))};
+  if (const QString why = reasonText(texts, r); !why.isEmpty()) lines << why;
   if (r.certificate) {
     const CertificateInfo& c = *r.certificate;
-    lines << T(kSubject).arg(c.subject) << T(kIssuer).arg(c.issuer);
+    lines << texts.at(kSubject).arg(c.subject) << texts.at(kIssuer).arg(c.issuer);
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm 'UTC'");
-    lines << T(kValidity).arg(c.notBefore.toString(format), c.notAfter.toString(format));
-    if (r.verdict == StageVerdict::Passed && !c.verified) lines << T(kNotChecked);
+    lines << texts.at(kValidity).arg(c.notBefore.toString(format), c.notAfter.toString(format));
+    if (r.verdict == StageVerdict::Passed && !c.verified) lines << texts.at(kNotChecked);
   }
   return lines;
 }

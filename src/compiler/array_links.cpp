@@ -5,7 +5,6 @@
 #include "common/intreader.h"
 #include "compiler/marker_scan.h"
 #include "text/text_ids.h"
-#include "text/texts.h"
 #include "tables/frame_tables.h"
 #include "tables/layouts.h"
 #include "tables/topic_table.h"
@@ -35,20 +34,20 @@ std::vector<FrameBytes> frameBytes(const Table& t, int rows, int nbyte, int pgn,
 QString range(ByteSpan s) { return QStringLiteral("%1-%2").arg(s.begin).arg(s.end - 1); }
 
 // "PGN 61444 SA 0 EEC1"
-QString frameName(const FrameBytes& f) {
-  QString name = T(Txt::PgnAndSourceAddress).arg(f.pgn, f.sa);
+QString frameName(const TextTable& texts, const FrameBytes& f) {
+  QString name = texts.at(Txt::PgnAndSourceAddress).arg(f.pgn, f.sa);
   if (!f.mnemonic.isEmpty()) name += u' ' + f.mnemonic;
   return name;
 }
 
 // The frame rows meeting `bytes`, in short and one per line.
-ArrayLink linked(ByteSpan bytes, const std::vector<FrameBytes>& frames, int rowText) {
+ArrayLink linked(const TextTable& texts, ByteSpan bytes, const std::vector<FrameBytes>& frames, int rowText) {
   ArrayLink link;
   QStringList names, lines;
   for (const FrameBytes& f : frames) {
     if (f.bytes.end <= bytes.begin || f.bytes.begin >= bytes.end) continue;
-    names << frameName(f);
-    lines << T(rowText).arg(f.row).arg(range(f.bytes), frameName(f));
+    names << frameName(texts, f);
+    lines << texts.at(rowText).arg(f.row).arg(range(f.bytes), frameName(texts, f));
   }
   link.text = names.join(QStringLiteral("; "));
   link.hint = lines.join(u'\n');
@@ -88,27 +87,29 @@ std::optional<ByteSpan> subscribeWrittenBytes(const Table& t, int row, int fileR
   return ByteSpan{position, position + length};
 }
 
-ArrayLink publishSources(const Table& t, int row, const std::vector<FrameBytes>& receive, int fileRows) {
+ArrayLink publishSources(const TextTable& texts, const Table& t, int row, const std::vector<FrameBytes>& receive,
+                         int fileRows) {
   const std::optional<ByteSpan> bytes = publishReadBytes(t, row, fileRows);
   if (!bytes) return {};
-  ArrayLink link = linked(*bytes, receive, Txt::ReceiveRowBytes);
+  ArrayLink link = linked(texts, *bytes, receive, Txt::ReceiveRowBytes);
   // The receive rows fill the input array from its first byte on, without gaps.
   const qint64 filled = std::min<qint64>(receive.empty() ? 0 : receive.back().bytes.end, Byte_IN);
   if (bytes->end > filled) {
     link.warning = true;
     const ByteSpan empty{std::max(bytes->begin, filled), bytes->end};
-    if (link.text.isEmpty()) link.text = T(Txt::BytesNotFilled).arg(range(empty));
+    if (link.text.isEmpty()) link.text = texts.at(Txt::BytesNotFilled).arg(range(empty));
     if (!link.hint.isEmpty()) link.hint += u'\n';
-    link.hint += T(Txt::BytesFilledByNoReceiveRow).arg(range(empty));
+    link.hint += texts.at(Txt::BytesFilledByNoReceiveRow).arg(range(empty));
   }
   return link;
 }
 
-ArrayLink subscribeTakers(const Table& t, int row, const std::vector<FrameBytes>& send, int fileRows) {
+ArrayLink subscribeTakers(const TextTable& texts, const Table& t, int row, const std::vector<FrameBytes>& send,
+                          int fileRows) {
   const std::optional<ByteSpan> bytes = subscribeWrittenBytes(t, row, fileRows);
   if (!bytes) return {};
-  ArrayLink link = linked(*bytes, send, Txt::SendRowBytes);
-  if (link.text.isEmpty()) link.text = link.hint = T(Txt::BytesTakenByNoSendRow).arg(range(*bytes));
+  ArrayLink link = linked(texts, *bytes, send, Txt::SendRowBytes);
+  if (link.text.isEmpty()) link.text = link.hint = texts.at(Txt::BytesTakenByNoSendRow).arg(range(*bytes));
   return link;
 }
 

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "text/texts.h"
+
 namespace kv {
 
 class Table;
@@ -41,8 +43,10 @@ struct ArrayLink {
   bool warning = false;  // publish: some of the bytes are filled by no receive row
 };
 // The receive rows whose bytes a publish row reads, and the send rows that take the bytes a
-// subscribe row writes.
-ArrayLink publishSources(const Table& publish, int row, const std::vector<FrameBytes>& receive, int fileRows = -1);
-ArrayLink subscribeTakers(const Table& subscribe, int row, const std::vector<FrameBytes>& send, int fileRows = -1);
+// subscribe row writes, in words of `texts`.
+ArrayLink publishSources(const TextTable& texts, const Table& publish, int row, const std::vector<FrameBytes>& receive,
+                         int fileRows = -1);
+ArrayLink subscribeTakers(const TextTable& texts, const Table& subscribe, int row, const std::vector<FrameBytes>& send,
+                          int fileRows = -1);
 
 }  // namespace kv

@@ -7,7 +7,7 @@
 
 namespace kv {
 
-bool compileAndWriteBankFiles(const QString& projectPath, QString* error) {
+bool compileAndWriteBankFiles(const QString& projectPath, const TextTable& texts, QString* error) {
   if (projectPath.isEmpty() || !QFileInfo(projectPath).isDir()) {
     if (error)
       *error = projectPath.isEmpty()
@@ -15,7 +15,7 @@ bool compileAndWriteBankFiles(const QString& projectPath, QString* error) {
                    : QStringLiteral("The project folder %1 does not exist.").arg(QDir::toNativeSeparators(projectPath));
     return false;
   }
-  ConfigurationCompiler compiler(ProjectFiles::inFolder(projectPath));
+  ConfigurationCompiler compiler(ProjectFiles::inFolder(projectPath), texts);
   if (!compiler.Compile_Project(error)) return false;
   return Write_Bank_Files(projectPath, compiler.bank1(), compiler.bank2(), error);
 }

@@ -13,15 +13,16 @@ using namespace compile;
 namespace {
 
 // The rows of a frame file: the child elements of its root, at most one table's worth.
-bool frameRows(const xml::FlatXml& flat, ProjectFileKind kind, const QString& path, std::vector<xml::FlatNode>* rows,
-               QString* error) {
+bool frameRows(const TextTable& texts, const xml::FlatXml& flat, ProjectFileKind kind, const QString& path,
+               std::vector<xml::FlatNode>* rows, QString* error) {
   rows->clear();
   const xml::FlatNode root = xml::FlatNode::root(flat);
   xml::forEachRow(root, [&](xml::FlatNode row, int) { rows->push_back(row); });
   const int limit = projectFileFormat(kind).rowLimit;
   static_assert(kFrameTableRecords == 512);
   if (rows->size() > size_t(limit)) {
-    if (error) *error = tooManyRowsText(QDir::toNativeSeparators(path), qstr(root.name()), int(rows->size()), limit);
+    if (error)
+      *error = tooManyRowsText(texts, QDir::toNativeSeparators(path), qstr(root.name()), int(rows->size()), limit);
     return false;
   }
   return true;
@@ -58,7 +59,7 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   if (!load(ProjectFileKind::ReceiveFrames, &rx, &present, error, ProjectXmlForm::Flat)) return false;
   if (present) {
     std::vector<xml::FlatNode> rows;
-    if (!frameRows(flatOf(*rx), ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error))
+    if (!frameRows(texts(), flatOf(*rx), ProjectFileKind::ReceiveFrames, files.J1939_Rec_Frames_File, &rows, error))
       return false;
     const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -89,7 +90,8 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
   if (!load(ProjectFileKind::SendFrames, &tx, &present, error, ProjectXmlForm::Flat)) return false;
   if (present) {
     std::vector<xml::FlatNode> rows;
-    if (!frameRows(flatOf(*tx), ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error)) return false;
+    if (!frameRows(texts(), flatOf(*tx), ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error))
+      return false;
     for (size_t r = 0; r < rows.size(); ++r) {
       const RowAttributes a(rows[r], kTxNames);
       TJ1939_Frame& f = frames.tx[r];

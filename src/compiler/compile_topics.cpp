@@ -7,6 +7,7 @@
 #include "compiler/compiler.h"
 #include "compiler/marker_scan.h"
 #include "tables/topic_table.h"
+#include "text/check_words.h"
 
 namespace kv {
 
@@ -37,14 +38,15 @@ std::string_view pubName(int column) { return publishLayout().column(column).att
 std::string_view subName(int column) { return subscribeLayout().column(column).attribute; }
 
 struct RowReader {
-  QString file;     // as shown to the user
-  QString element;  // MQTT_Publish or MQTT_Subscribe
+  const TextTable& texts;  // the messages' words
+  QString file;            // as shown to the user
+  QString element;         // MQTT_Publish or MQTT_Subscribe
   bool publish;
   int row;  // from 1
   QString* error;
 
   std::optional<std::string_view> required(std::optional<std::string_view> v, std::string_view name) const {
-    if (!v && error) *error = missingAttributeText(file, row, element, qstr(name));
+    if (!v && error) *error = missingAttributeText(texts, file, row, element, qstr(name));
     return v;
   }
   // The QoS: a whole number, no default; worded as the topic window's check words it.
@@ -53,7 +55,7 @@ struct RowReader {
     if (!v) return std::nullopt;
     auto q = readInt(*v);
     if (!q) {
-      if (error) *error = QStringLiteral("%1: %2").arg(file, qosFailure(publish, row).message);
+      if (error) *error = QStringLiteral("%1: %2").arg(file, wordFailure(texts, qosFailure(publish, row)));
       return std::nullopt;
     }
     return uint32_t(*q);
@@ -101,16 +103,18 @@ bool hasRequired(const RowAttributes<N>& a, const std::array<std::string_view, N
 }
 
 // The table element `name` of the root, or a message naming what is missing.
-xml::FlatNode tableElement(xml::FlatNode root, const char* name, const QString& file, QString* error) {
+xml::FlatNode tableElement(const TextTable& texts, xml::FlatNode root, const char* name, const QString& file,
+                           QString* error) {
   const xml::FlatNode node = root.child(name);
-  if (!node && error) *error = missingElementText(file, QLatin1String(name));
+  if (!node && error) *error = missingElementText(texts, file, QLatin1String(name));
   return node;
 }
 
 // What the rows of one topic file share.
 struct TopicFile {
-  QString name;   // as shown to the user
-  bool fullForm;  // with a parameter file: data types, lengths and positions too
+  const TextTable& texts;  // the messages' words
+  QString name;            // as shown to the user
+  bool fullForm;           // with a parameter file: data types, lengths and positions too
   bool keepLineBreaks;
   QString* error;
 };
@@ -118,7 +122,7 @@ struct TopicFile {
 bool readPublication(xml::FlatNode row, int number, const TopicFile& f, TMQTT_Publish_Data& p) {
   const auto& names = pubNames();
   const RowAttributes a(row, names);
-  const RowReader rr{f.name, QStringLiteral("MQTT_Publish"), true, number, f.error};
+  const RowReader rr{f.texts, f.name, QStringLiteral("MQTT_Publish"), true, number, f.error};
   if (!hasRequired(a, names, {PubTopic, PubRetained, PubQoS, PubMnemonic}, rr)) return false;
   p.Publish_Topic.CString = withoutLineBreaks(areaTextRef(*a.get(PubTopic)));
   p.Retained = isY(a.get(PubRetained)) ? 1 : 0;
@@ -153,7 +157,7 @@ bool readPublication(xml::FlatNode row, int number, const TopicFile& f, TMQTT_Pu
 bool readSubscription(xml::FlatNode row, size_t i, const TopicFile& f, TMQTT& mqtt) {
   const auto& names = subNames();
   const RowAttributes a(row, names);
-  const RowReader rr{f.name, QStringLiteral("MQTT_Subscribe"), false, int(i + 1), f.error};
+  const RowReader rr{f.texts, f.name, QStringLiteral("MQTT_Subscribe"), false, int(i + 1), f.error};
   if (!hasRequired(a, names, {SubTopic, SubRetained, SubQoS, SubMnemonic}, rr)) return false;
   if (i >= mqtt.Subscribe_Data.size()) return true;
   TMQTT_Subscribe_Data& s = mqtt.Subscribe_Data[i];
@@ -178,20 +182,21 @@ bool readSubscription(xml::FlatNode row, size_t i, const TopicFile& f, TMQTT& mq
 }
 
 // Both tables of the file into `mqtt`; false with the message at the first row that cannot be used.
-bool readTopicTables(xml::FlatNode root, const QString& file, int limit, QString* error, TMQTT& mqtt) {
+bool readTopicTables(const TextTable& texts, xml::FlatNode root, const QString& file, int limit, QString* error,
+                     TMQTT& mqtt) {
   const xml::FlatNode allow = root.child("MQTT_Options").child("Option_Allow_CR_LF");
-  const TopicFile f{file, mqtt.Mode != 0, allow && allow.childValue() == "Y", error};
+  const TopicFile f{texts, file, mqtt.Mode != 0, allow && allow.childValue() == "Y", error};
 
-  const xml::FlatNode pubNode = tableElement(root, "MQTT_Publish", file, error);
+  const xml::FlatNode pubNode = tableElement(texts, root, "MQTT_Publish", file, error);
   if (!pubNode) return false;
-  const xml::FlatNode subNode = tableElement(root, "MQTT_Subscribe", file, error);
+  const xml::FlatNode subNode = tableElement(texts, root, "MQTT_Subscribe", file, error);
   if (!subNode) return false;
 
   const std::vector<xml::FlatNode> pubRows = childElements(pubNode);
   const std::vector<xml::FlatNode> subRows = childElements(subNode);
   for (const auto& [rows, element] : {std::pair{&pubRows, "MQTT_Publish"}, std::pair{&subRows, "MQTT_Subscribe"}})
     if (rows->size() > size_t(limit)) {
-      if (error) *error = tooManyRowsText(file, QLatin1String(element), int(rows->size()), limit);
+      if (error) *error = tooManyRowsText(texts, file, QLatin1String(element), int(rows->size()), limit);
       return false;
     }
   mqtt.Publish_Data.assign(pubRows.size(), TMQTT_Publish_Data{});
@@ -215,9 +220,9 @@ bool ConfigurationCompiler::Compile_Topics(QString* error) {
   topicsXml_.reset();
   bool present = false;
   if (!load(ProjectFileKind::Topics, &topicsXml_, &present, error, ProjectXmlForm::Flat)) return false;
-  if (present &&
-      !readTopicTables(xml::FlatNode::root(flatOf(*topicsXml_)), QDir::toNativeSeparators(files.MQTT_Set_Topic_File),
-                       projectFileFormat(ProjectFileKind::Topics).rowLimit, error, mqtt))
+  if (present && !readTopicTables(texts(), xml::FlatNode::root(flatOf(*topicsXml_)),
+                                  QDir::toNativeSeparators(files.MQTT_Set_Topic_File),
+                                  projectFileFormat(ProjectFileKind::Topics).rowLimit, error, mqtt))
     return false;
   Lay_Out_MQTT_Area(mqtt);
   return true;

@@ -8,11 +8,13 @@
 #include "common/xml.h"
 #include "compiler/compile_text.h"
 #include "text/text_ids.h"
-#include "text/texts.h"
 
 namespace kv {
 
-ConfigurationCompiler::ConfigurationCompiler(ProjectFiles f) : files(std::move(f)) { resetAll(); }
+ConfigurationCompiler::ConfigurationCompiler(ProjectFiles f, const TextTable& texts)
+    : files(std::move(f)), texts_(&texts) {
+  resetAll();
+}
 
 void ConfigurationCompiler::useBytes(ProjectFileKind kind, QByteArray bytes, bool exists) {
   overrides_[int(kind)] = Override{true, exists, std::move(bytes)};
@@ -83,7 +85,7 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
   if (!Compile_Frames(error)) return false;  // it names the frame file itself
   failedFile.reset();
   if (mqtt.Area_Size > uint32_t(kMqttAreaCapacity)) {
-    if (error) *error = mqttAreaTooLargeText(mqtt.Area_Size);
+    if (error) *error = mqttAreaTooLargeText(texts(), mqtt.Area_Size);
     return false;
   }
   param.setU32(pb::MQTT_Area_Add, kMqttAreaDeviceAddress);
@@ -91,7 +93,7 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
   const int end = Write_MQTT_Area(mqtt, kMqttAreaDeviceAddress, dataImage_, pos);
   if (end < 0) {
     dataImage_.length = 0;
-    if (error) *error = mqttAreaTooLargeText(mqtt.Area_Size);
+    if (error) *error = mqttAreaTooLargeText(texts(), mqtt.Area_Size);
     return false;
   }
   dataImage_.length = end;
@@ -99,8 +101,8 @@ bool ConfigurationCompiler::Compile_Project(QString* error) {
   return true;
 }
 
-QString mqttAreaTooLargeText(uint32_t size) {
-  return T(Txt::TheMQTTSettingsAndTopics).arg(size).arg(kMqttAreaCapacity);
+QString mqttAreaTooLargeText(const TextTable& texts, uint32_t size) {
+  return texts.at(Txt::TheMQTTSettingsAndTopics).arg(size).arg(kMqttAreaCapacity);
 }
 
 bool Write_Bank_Files(const QString& projectPath, const QByteArray& bank1, const QByteArray& bank2, QString* error) {

@@ -16,12 +16,15 @@
 #include "compiler/mqtt_area.h"
 #include "project/project_files.h"
 #include "project/project_xml.h"
+#include "text/texts.h"
 
 namespace kv {
 
 class ConfigurationCompiler {
  public:
-  explicit ConfigurationCompiler(ProjectFiles files);
+  // `texts` words the refusals (and the project's warnings); it must outlive the compiler.
+  ConfigurationCompiler(ProjectFiles files, const TextTable& texts);
+  const TextTable& texts() const { return *texts_; }
 
   // Compiles `bytes` in place of a project file: what a window is about to save. The file on
   // disk is not read then; empty bytes stand for a file that does not exist.
@@ -56,6 +59,7 @@ class ConfigurationCompiler {
 
  private:
   void resetAll();
+  const TextTable* texts_;
   // Loads the project file of `kind` (or the bytes given in its place). `present` is false for a
   // file that does not exist; false with `error` set when it cannot be used.
   bool load(ProjectFileKind kind, std::shared_ptr<const ProjectXml>* out, bool* present, QString* error,
@@ -75,8 +79,8 @@ class ConfigurationCompiler {
   ImageBuffer dataImage_{kDataImageCapacity};
 };
 
-// The refusal of an MQTT area of `size` bytes that does not fit the converter.
-QString mqttAreaTooLargeText(uint32_t size);
+// The refusal of an MQTT area of `size` bytes that does not fit the converter, worded from `texts`.
+QString mqttAreaTooLargeText(const TextTable& texts, uint32_t size);
 
 // Writes bin/bank1.bin and bin/bank2.bin into `projectPath` (creating bin when it is missing).
 // Both files are complete before either replaces its old copy; on failure `error` holds the

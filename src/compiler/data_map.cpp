@@ -9,7 +9,6 @@
 
 #include "compiler/compiler.h"
 #include "text/text_ids.h"
-#include "text/texts.h"
 #include "tables/frame_tables.h"
 
 namespace kv {
@@ -42,25 +41,14 @@ const char* troubleName(MapTrouble t) {
 }
 
 std::optional<std::pair<MapLane, int>> warningRow(const ProjectIssue& issue) {
-  auto rowAfter = [&](const QString& prefix) -> std::optional<int> {
-    if (!issue.where.startsWith(prefix)) return std::nullopt;
-    bool ok = false;
-    const int row = issue.where.mid(prefix.size()).toInt(&ok);
-    return ok && row > 0 ? std::optional<int>(row) : std::nullopt;
-  };
-  const QString row = QStringLiteral("row ");
+  if (issue.row < 1) return std::nullopt;
   switch (issue.file) {
     case ProjectFileKind::Topics:
-      // The same words as the warnings use: "<table> row N".
-      if (auto r = rowAfter(T(Txt::MQTTPublish) + u' ' + row)) return std::pair{MapLane::Publish, *r};
-      if (auto r = rowAfter(T(Txt::MQTTSubscribe) + u' ' + row)) return std::pair{MapLane::Subscribe, *r};
+      if (issue.tableText == Txt::MQTTPublish) return std::pair{MapLane::Publish, issue.row};
+      if (issue.tableText == Txt::MQTTSubscribe) return std::pair{MapLane::Subscribe, issue.row};
       return std::nullopt;
-    case ProjectFileKind::ReceiveFrames:
-      if (auto r = rowAfter(row)) return std::pair{MapLane::Receive, *r};
-      return std::nullopt;
-    case ProjectFileKind::SendFrames:
-      if (auto r = rowAfter(row)) return std::pair{MapLane::Send, *r};
-      return std::nullopt;
+    case ProjectFileKind::ReceiveFrames: return std::pair{MapLane::Receive, issue.row};
+    case ProjectFileKind::SendFrames: return std::pair{MapLane::Send, issue.row};
     default: return std::nullopt;
   }
 }
@@ -81,8 +69,9 @@ std::vector<QString> mnemonics(const QString& path, bool receive) {
   std::vector<QString> out;
   if (path.isEmpty() || !QFileInfo::exists(path)) return out;
   Table t(receive ? receiveLayout() : sendLayout());
-  if (receive) readReceiveFile(path, t);
-  else readSendFile(path, t);
+  const TextTable unworded;  // the faults are not shown
+  if (receive) readReceiveFile(path, t, unworded);
+  else readSendFile(path, t, unworded);
   const int column = receive ? int(rec::Mnemonic) : int(snd::Mnemonic);
   for (int r = 1; r <= t.rowCount(); ++r) out.push_back(t.cell(r, column).trimmed());
   return out;
@@ -175,8 +164,8 @@ DataMap buildDataMap(const ConfigurationCompiler& c) {
   return map;
 }
 
-std::optional<DataMap> mapProject(const ProjectFiles& files, QString* error) {
-  ConfigurationCompiler c(files);
+std::optional<DataMap> mapProject(const ProjectFiles& files, const TextTable& texts, QString* error) {
+  ConfigurationCompiler c(files, texts);
   if (!c.Compile_Project(error)) return std::nullopt;
   return buildDataMap(c);
 }

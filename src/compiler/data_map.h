@@ -69,14 +69,15 @@ struct DataMap {
 DataMap buildDataMap(const ConfigurationCompiler& c);
 
 // Compiles the project in `files` and maps it; nothing with `error` set when it does not compile.
-std::optional<DataMap> mapProject(const ProjectFiles& files, QString* error);
+// The warnings and the refusal are worded from `texts`.
+std::optional<DataMap> mapProject(const ProjectFiles& files, const TextTable& texts, QString* error);
 
 // "receive row 3, bytes 8 to 15: PGN 61444 SA 0 EEC1": one line per segment, then the warnings.
 QString dataMapText(const DataMap& map);
 // The map as JSON: both arrays with their writers and readers, the warning spans and the warnings.
 QByteArray dataMapJson(const DataMap& map);
 
-// Where a warning's row is, as `ProjectIssue::where` says it; the lane and row, or nothing.
+// Where a warning's row is, as `ProjectIssue::where` names it; the lane and row, or nothing.
 std::optional<std::pair<MapLane, int>> warningRow(const ProjectIssue& issue);
 
 }  // namespace kv

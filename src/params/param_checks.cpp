@@ -3,7 +3,6 @@
 #include "common/intreader.h"
 #include "common/xml.h"
 #include "text/text_ids.h"
-#include "text/texts.h"
 
 namespace kv {
 
@@ -17,7 +16,6 @@ void address(std::vector<ParamRangeCheck>& out, int step, int firstKey, int firs
 CheckFailure failureOf(const ParamRangeCheck& c) {
   CheckFailure f;
   f.textIndex = c.textIndex;
-  f.message = T(c.textIndex);
   return f;
 }
 
@@ -70,7 +68,7 @@ void unstorableValues(const ParamSet& p, std::vector<CheckFailure>& out, bool fi
       CheckFailure f;
       f.textIndex = Txt::TheFieldHoldsAControl;
       f.column = key;
-      f.message = T(Txt::TheFieldHoldsAControl).arg(QLatin1String(paramDef(key).key)).arg(int(*ch));
+      f.args = {QString(QLatin1String(paramDef(key).key)), qint64(*ch)};
       out.push_back(f);
     }
 }

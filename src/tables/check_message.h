@@ -1,6 +1,7 @@
 #pragma once
-// How the table windows word a failed check: the window's row prefix, the row number and the
-// message, joined without separators; a limit at the end of a message follows it in decimal.
+// The failures of the table windows' checks: the window's row prefix, the row number and the
+// message, joined without separators when worded (text/check_words.h); a limit at the end of a
+// message follows it in decimal.
 #include <optional>
 
 #include <string_view>
@@ -9,7 +10,6 @@
 #include "common/intreader.h"
 #include "common/xml.h"
 #include "text/text_ids.h"
-#include "text/texts.h"
 #include "tables/table.h"
 
 namespace kv {
@@ -21,8 +21,7 @@ inline CheckFailure rowFailure(int prefixText, int row, int column, int textInde
   f.number = number;
   f.row = row - 1;
   f.column = column;
-  f.message = T(prefixText) + QString::number(row) + T(textIndex);
-  if (number) f.message += QString::number(*number);
+  f.prefixText = prefixText;
   return f;
 }
 
@@ -34,7 +33,6 @@ inline CheckFailure totalFailure(int row, int column, int textIndex, qint64 numb
   f.number = number;
   f.row = row - 1;
   f.column = column;
-  f.message = T(textIndex) + QString::number(number);
   return f;
 }
 
@@ -52,13 +50,13 @@ inline bool isWord(const QString& text, QLatin1StringView word) {
   return QStringView(text).trimmed().compare(word, Qt::CaseInsensitive) == 0;
 }
 
-// A row failure for a cell holding such a character: text 1163 names the column and the code.
+// A row failure for a cell holding such a character: text 1163 names the column (by its header)
+// and the code.
 inline std::optional<CheckFailure> unstorableCell(const Table& t, int prefixText, int row) {
   for (int c = 1; c < t.columnCount(); ++c)
     if (auto ch = xml::unstorableCharacter(t.cell(row, c))) {
       CheckFailure f = rowFailure(prefixText, row, c, Txt::TheCellHoldsAControl);
-      f.message = T(prefixText) + QString::number(row) +
-                  T(Txt::TheCellHoldsAControl).arg(T(t.layout().column(c).headerText)).arg(int(*ch));
+      f.args = {TextIndex{t.layout().column(c).headerText}, qint64(*ch)};
       return f;
     }
   return std::nullopt;

@@ -18,7 +18,7 @@ bool inRange(qint64 v, qint64 lo, qint64 hi) { return v >= lo && v <= hi; }
 qint64 number(const Table& t, int r, int c) { return cellNumber(t.cell(r, c)); }
 
 // Loads the rows under the root of a frame file into `t`; `xml` keeps the document.
-LoadReport readFrameFile(const QString& path, ProjectFileKind kind, Table& t, ProjectXml& xml) {
+LoadReport readFrameFile(const QString& path, ProjectFileKind kind, Table& t, ProjectXml& xml, const TextTable& texts) {
   LoadReport report;
   loadTableFile(path, kind, xml, report);
   const xml::FlatNode root = xml.flatRoot();
@@ -27,7 +27,8 @@ LoadReport readFrameFile(const QString& path, ProjectFileKind kind, Table& t, Pr
     return report;
   }
   const std::string_view name = root.name();
-  readRows(root, t, QDir::toNativeSeparators(path), QString::fromUtf8(name.data(), qsizetype(name.size())), report);
+  readRows(root, t, QDir::toNativeSeparators(path), QString::fromUtf8(name.data(), qsizetype(name.size())), report,
+           texts);
   return report;
 }
 
@@ -127,11 +128,9 @@ std::vector<CheckFailure> all(void (*walk)(const Table&, FailureSink&), const Ta
 
 int receiveActiveRows(const Table& t) { return t.activeRows(rec::PGN, false); }
 
-LoadReport readReceiveFile(const QString& path, Table& t) { return readReceiveFile(path, t, nullptr); }
-
-LoadReport readReceiveFile(const QString& path, Table& t, std::shared_ptr<ProjectXml>* kept) {
+LoadReport readReceiveFile(const QString& path, Table& t, const TextTable& texts, std::shared_ptr<ProjectXml>* kept) {
   auto xml = std::make_shared<ProjectXml>();
-  LoadReport report = readFrameFile(path, ProjectFileKind::ReceiveFrames, t, *xml);
+  LoadReport report = readFrameFile(path, ProjectFileKind::ReceiveFrames, t, *xml, texts);
   if (kept && (xml->hasRoot() || !xml->ok())) *kept = xml;
   return report;
 }
@@ -159,12 +158,10 @@ int sendCheckedRows(const Table& t) {
   return t.rowCount();
 }
 
-LoadReport readSendFile(const QString& path, Table& t) { return readSendFile(path, t, nullptr); }
-
-LoadReport readSendFile(const QString& path, Table& t, std::shared_ptr<ProjectXml>* kept) {
+LoadReport readSendFile(const QString& path, Table& t, const TextTable& texts, std::shared_ptr<ProjectXml>* kept) {
   auto loaded = std::make_shared<ProjectXml>();
   ProjectXml& xml = *loaded;
-  LoadReport report = readFrameFile(path, ProjectFileKind::SendFrames, t, xml);
+  LoadReport report = readFrameFile(path, ProjectFileKind::SendFrames, t, xml, texts);
   if (kept && (xml.hasRoot() || !xml.ok())) *kept = loaded;
   int r = 0;
   for (xml::FlatNode node = xml.flatRoot().firstChild(); node && r < t.rowCount(); node = node.nextSibling()) {

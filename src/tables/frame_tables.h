@@ -19,9 +19,10 @@ constexpr int kMaxTpBytes = 1785;
 
 // Receive table: the active part ends at the first empty PGN cell (a cell of blanks does not).
 int receiveActiveRows(const Table& t);
-LoadReport readReceiveFile(const QString& path, Table& t);
-// The same; `kept` receives the loaded document (nothing for a missing file) for the compiler.
-LoadReport readReceiveFile(const QString& path, Table& t, std::shared_ptr<ProjectXml>* kept);
+// The faults are worded from `texts`; `kept`, when given, receives the loaded document (nothing
+// for a missing file) for the compiler.
+LoadReport readReceiveFile(const QString& path, Table& t, const TextTable& texts,
+                           std::shared_ptr<ProjectXml>* kept = nullptr);
 QByteArray serializeReceiveFile(const Table& t);
 bool writeReceiveFile(const QString& path, const Table& t, QString* error);
 std::optional<CheckFailure> firstReceiveFailure(const Table& t);
@@ -34,8 +35,8 @@ int sendWrittenRows(const Table& t);
 int sendCheckedRows(const Table& t);
 // Reads the file; a row's T_Type ("ON DATA CHANGE" or "ON TIMER", any case) ticks its column in
 // place of the three check-box attributes; a missing or empty TP_NByte reads as "8".
-LoadReport readSendFile(const QString& path, Table& t);
-LoadReport readSendFile(const QString& path, Table& t, std::shared_ptr<ProjectXml>* kept);
+LoadReport readSendFile(const QString& path, Table& t, const TextTable& texts,
+                        std::shared_ptr<ProjectXml>* kept = nullptr);
 QByteArray serializeSendFile(const Table& t);
 bool writeSendFile(const QString& path, const Table& t, QString* error);
 std::optional<CheckFailure> firstSendFailure(const Table& t);

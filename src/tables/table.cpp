@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "common/messages.h"
 #include "text/text_ids.h"
-#include "text/texts.h"
 
 namespace kv {
 
@@ -97,18 +95,18 @@ void Copy_Table_Row(const Table& t, int row) {
   Copied_Row() = t.rowTexts(row);
 }
 
-PasteOutcome Paste_Table_Row(Table& t, int row, bool copyFlag) {
+PasteOutcome Paste_Table_Row(Table& t, int row, bool copyFlag, MessageService& messages, const TextTable& texts) {
   if (row < 1 || row > t.rowCount()) return PasteOutcome::NoRow;
   if (!copyFlag) {
-    messages().error(T(Txt::ErrorCopyAValidRow));
+    messages.error(texts.at(Txt::ErrorCopyAValidRow));
     return PasteOutcome::NotCopied;
   }
   const QStringList& buffer = Copied_Row();
   if (buffer.size() != t.columnCount() - 1) {
-    messages().error(T(Txt::ErrorInTheCopyValues));
+    messages.error(texts.at(Txt::ErrorInTheCopyValues));
     return PasteOutcome::WrongCopy;
   }
-  if (rowInUse(t, row) && !messages().question(T(Txt::RowAlreadyUsedDoYou))) return PasteOutcome::Declined;
+  if (rowInUse(t, row) && !messages.question(texts.at(Txt::RowAlreadyUsedDoYou))) return PasteOutcome::Declined;
   t.setRowTexts(row, buffer);
   return PasteOutcome::Pasted;
 }

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/messages.h"
+#include "text/texts.h"
+
 namespace kv {
 
 enum class CellEditor { Text, List, EditableList, CheckBox };
@@ -95,10 +98,10 @@ QStringList& Copied_Row();
 void Copy_Table_Row(const Table& table, int row);
 
 enum class PasteOutcome { Pasted, NotCopied, WrongCopy, Declined, NoRow };
-// Pastes the buffer into the row, telling the user through the message service:
+// Pastes the buffer into the row, telling the user through `messages` in texts of `texts`:
 // the copy flag of this table clear gives text 1102; a buffer that does not hold exactly C-1
 // texts gives text 1101; a row in use (a non-check-box cell holding more than blanks) is
 // overwritten only after the question of text 1100 is answered Yes.
-PasteOutcome Paste_Table_Row(Table& table, int row, bool copyFlag);
+PasteOutcome Paste_Table_Row(Table& table, int row, bool copyFlag, MessageService& messages, const TextTable& texts);
 
 }  // namespace kv

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 #include "text/text_ids.h"
-#include "text/texts.h"
 
 namespace kv {
 
@@ -86,7 +85,7 @@ QByteArray tableToCsv(const Table& table, int rows) {
   return out.toUtf8();
 }
 
-bool tableFromCsv(const QByteArray& csv, Table& table, QString* error) {
+bool tableFromCsv(const QByteArray& csv, Table& table, const TextTable& texts, QString* error) {
   auto fail = [&](const QString& text) {
     if (error) *error = text;
     return false;
@@ -94,22 +93,22 @@ bool tableFromCsv(const QByteArray& csv, Table& table, QString* error) {
   QByteArray bytes = csv;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);  // a byte order mark some programs write
   QList<QStringList> rows;
-  if (!records(QString::fromUtf8(bytes), &rows)) return fail(T(Txt::TheCSVTextEndsInside));
-  if (rows.isEmpty()) return fail(T(Txt::TheCSVFileIsEmpty));
+  if (!records(QString::fromUtf8(bytes), &rows)) return fail(texts.at(Txt::TheCSVTextEndsInside));
+  if (rows.isEmpty()) return fail(texts.at(Txt::TheCSVFileIsEmpty));
   const TableLayout& layout = table.layout();
   QList<int> columns;
   for (const QString& name : rows.first()) {
     int found = 0;
     for (int c = 1; c < layout.columnCount(); ++c)
       if (name.trimmed() == QLatin1String(layout.column(c).attribute)) found = c;
-    if (found == 0 || columns.contains(found)) return fail(T(Txt::TheCSVHeaderNamesAn).arg(name));
+    if (found == 0 || columns.contains(found)) return fail(texts.at(Txt::TheCSVHeaderNamesAn).arg(name));
     columns << found;
   }
   const int dataRows = int(rows.size()) - 1;
-  if (dataRows > table.rowCount()) return fail(T(Txt::TheCSVFileHasRows).arg(dataRows).arg(table.rowCount()));
+  if (dataRows > table.rowCount()) return fail(texts.at(Txt::TheCSVFileHasRows).arg(dataRows).arg(table.rowCount()));
   for (int r = 1; r <= dataRows; ++r)
     if (rows[r].size() > columns.size())
-      return fail(T(Txt::LineOfTheCSVFile).arg(r + 1).arg(rows[r].size()).arg(columns.size()));
+      return fail(texts.at(Txt::LineOfTheCSVFile).arg(r + 1).arg(rows[r].size()).arg(columns.size()));
 
   table.clear();
   for (int r = 1; r <= dataRows; ++r) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "tables/table.h"
+#include "text/texts.h"
 
 namespace kv {
 
@@ -13,7 +14,8 @@ QByteArray tableToCsv(const Table& table, int rows);
 // Empties the table and fills it from `csv`. The header names columns by attribute, in any order;
 // a column the header does not name stays empty (check boxes read "N", columns with a default
 // take it). False with `error` set, and the table untouched, for an unknown or repeated name, a
-// row with more fields than the header, unbalanced quotes, or more rows than the table holds.
-bool tableFromCsv(const QByteArray& csv, Table& table, QString* error);
+// row with more fields than the header, unbalanced quotes, or more rows than the table holds; the
+// error is worded from `texts`.
+bool tableFromCsv(const QByteArray& csv, Table& table, const TextTable& texts, QString* error);
 
 }  // namespace kv

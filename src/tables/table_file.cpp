@@ -9,7 +9,6 @@
 #include "common/path_guard.h"
 #include "common/xml.h"
 #include "text/text_ids.h"
-#include "text/texts.h"
 
 namespace kv {
 
@@ -28,16 +27,17 @@ bool sameAscii(const QString& text, const char* value, size_t size) {
 
 }  // namespace
 
-QString missingElementText(const QString& file, const QString& element) {
-  return T(Txt::CannotBeReadItHas).arg(file, element);
+QString missingElementText(const TextTable& texts, const QString& file, const QString& element) {
+  return texts.at(Txt::CannotBeReadItHas).arg(file, element);
 }
 
-QString missingAttributeText(const QString& file, int row, const QString& element, const QString& attribute) {
-  return T(Txt::CannotBeReadRowOf).arg(file).arg(row).arg(element, attribute);
+QString missingAttributeText(const TextTable& texts, const QString& file, int row, const QString& element,
+                             const QString& attribute) {
+  return texts.at(Txt::CannotBeReadRowOf).arg(file).arg(row).arg(element, attribute);
 }
 
-QString tooManyRowsText(const QString& file, const QString& element, int rows, int limit) {
-  return T(Txt::HoldsRowsButTheConverter).arg(file, element).arg(rows).arg(limit);
+QString tooManyRowsText(const TextTable& texts, const QString& file, const QString& element, int rows, int limit) {
+  return texts.at(Txt::HoldsRowsButTheConverter).arg(file, element).arg(rows).arg(limit);
 }
 
 bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, LoadReport& report) {
@@ -58,7 +58,8 @@ bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, L
   return false;
 }
 
-bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QString& element, LoadReport& report) {
+bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QString& element, LoadReport& report,
+              const TextTable& texts) {
   const TableLayout& layout = table.layout();
   const int columns = layout.columnCount();
   // Tables repeat a column's value from row to row ("N", "Int", a template...): the text of the
@@ -111,7 +112,7 @@ bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QSt
         case WhenMissing::Default: table.setCell(row, c, col.defaultText); break;
         case WhenMissing::Fails:
           table.clearRowsFrom(row);
-          report.fail(missingAttributeText(file, row, element, QLatin1String(col.attribute)));
+          report.fail(missingAttributeText(texts, file, row, element, QLatin1String(col.attribute)));
           return false;
       }
     }
@@ -119,8 +120,8 @@ bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QSt
   table.clearRowsFrom(row + 1);
   if (total > row) {
     report.rowsLeftOut = total - row;
-    report.fail(T(Txt::HoldsRowsMoreThanThe).arg(file, element).arg(total).arg(table.rowCount()),
-                tooManyRowsText(file, element, total, table.rowCount()));
+    report.fail(texts.at(Txt::HoldsRowsMoreThanThe).arg(file, element).arg(total).arg(table.rowCount()),
+                tooManyRowsText(texts, file, element, total, table.rowCount()));
   }
   return true;
 }

@@ -8,14 +8,16 @@
 
 #include "project/project_xml.h"
 #include "tables/table.h"
+#include "text/texts.h"
 
 namespace kv {
 
 // The sentences in which every reader of a table file (the windows, `check` and the compiler)
-// names its faults. `file` is the file's path as shown to the user.
-QString missingElementText(const QString& file, const QString& element);
-QString missingAttributeText(const QString& file, int row, const QString& element, const QString& attribute);
-QString tooManyRowsText(const QString& file, const QString& element, int rows, int limit);
+// names its faults, from `texts`. `file` is the file's path as shown to the user.
+QString missingElementText(const TextTable& texts, const QString& file, const QString& element);
+QString missingAttributeText(const TextTable& texts, const QString& file, int row, const QString& element,
+                             const QString& attribute);
+QString tooManyRowsText(const TextTable& texts, const QString& file, const QString& element, int rows, int limit);
 
 // What reading a table file gave.
 struct LoadReport {
@@ -48,8 +50,9 @@ bool loadTableFile(const QString& path, ProjectFileKind kind, ProjectXml& out, L
 // attribute into its column and missing ones by the column's rule; the rows below stay empty. Returns false (with the reason
 // in `report`) at the first row lacking an attribute that it must hold; that row stays empty, the
 // rows before it stay loaded. Rows beyond the table are counted in report.rowsLeftOut and reported. `file` and
-// `element` name the file and the table's element in the messages.
-bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QString& element, LoadReport& report);
+// `element` name the file and the table's element in the messages, worded from `texts`.
+bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QString& element, LoadReport& report,
+              const TextTable& texts);
 
 // Appends `element` holding one `row` element per row 1..count (an empty element when there is
 // none), each with every column's attribute in column order, each the cell's text as it stands.

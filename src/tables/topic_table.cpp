@@ -102,9 +102,8 @@ CheckFailure qosFailure(bool publish, int row) {
 
 bool Error_In_Topic_Template(const QString& text) { return QStringView(text).trimmed().count(u'$') % 2 != 0; }
 
-LoadReport readTopicFile(const QString& path, TopicTables& t) { return readTopicFile(path, t, nullptr); }
-
-LoadReport readTopicFile(const QString& path, TopicTables& t, std::shared_ptr<ProjectXml>* kept) {
+LoadReport readTopicFile(const QString& path, TopicTables& t, const TextTable& texts,
+                         std::shared_ptr<ProjectXml>* kept) {
   LoadReport report;
   auto loaded = std::make_shared<ProjectXml>();
   ProjectXml& xml = *loaded;
@@ -124,10 +123,10 @@ LoadReport readTopicFile(const QString& path, TopicTables& t, std::shared_ptr<Pr
   for (const auto& part : parts) {
     const xml::FlatNode node = root.child(part.element);
     if (!node) {
-      report.fail(missingElementText(file, QLatin1String(part.element)));
+      report.fail(missingElementText(texts, file, QLatin1String(part.element)));
       part.table->clear();
     }
-    if (!node || !readRows(node, *part.table, file, QLatin1String(part.element), report)) {
+    if (!node || !readRows(node, *part.table, file, QLatin1String(part.element), report, texts)) {
       // Reading stops here: a table not reached stays empty.
       if (part.table == &t.publish) t.subscribe.clear();
       return report;

@@ -34,9 +34,10 @@ bool Error_In_Topic_Template(const QString& text);
 
 // Reads MQTT_Set_Topic.xml into `t`: both tables are emptied first; a missing file leaves them
 // empty and allowCrLf as it was. Without MQTT_Options the option reads unticked.
-LoadReport readTopicFile(const QString& path, TopicTables& t);
-// The same; `kept` receives the loaded document (nothing for a missing file) for the compiler.
-LoadReport readTopicFile(const QString& path, TopicTables& t, std::shared_ptr<ProjectXml>* kept);
+// The faults are worded from `texts`; `kept`, when given, receives the loaded document (nothing
+// for a missing file) for the compiler.
+LoadReport readTopicFile(const QString& path, TopicTables& t, const TextTable& texts,
+                         std::shared_ptr<ProjectXml>* kept = nullptr);
 // The file's bytes: root MQTT_Set_Topic with MQTT_Publish, MQTT_Subscribe and MQTT_Options.
 QByteArray serializeTopicFile(const TopicTables& t);
 // Writes the file atomically; on failure `error` has the reason and the old file stays whole.

@@ -45,7 +45,9 @@ bool parseDecimal(const QString& s, int* out) {
 
 }  // namespace
 
-void TextTable::build() {
+void TextTable::build() { fillEnglish(); }
+
+void TextTable::fillEnglish() const {
   entries_.assign(kTextCount, QStringLiteral(" "));
   for (int i = 0; i < kBuiltInTextCount; ++i)
     entries_[size_t(kBuiltInTexts[i].index)] = QString::fromUtf8(kBuiltInTexts[i].text);
@@ -61,22 +63,18 @@ void TextTable::set(int index, const QString& text) {
   if (index >= 0 && index < size()) entries_[size_t(index)] = text;
 }
 
-namespace {
-TextTable& theTable() {
-  static TextTable table;
-  return table;
-}
-}  // namespace
-
-// The English texts are built on first use, so that a command that never words a message (a
+// The English texts are built on first read, so that a command that never words a message (a
 // compile that succeeds) does not build them.
 TextTable& textTable() {
-  TextTable& table = theTable();
-  if (table.size() == 0) table.build();
+  static TextTable table = [] {
+    TextTable t;
+    t.buildOnFirstRead();
+    return t;
+  }();
   return table;
 }
 
-void Build_Text_Table() { theTable().build(); }
+void Build_Text_Table() { textTable().build(); }
 
 QString decodeLanguageText(const QByteArray& bytes) { return decodeText(bytes, SingleByteFallback::Windows1252); }
 

@@ -19,17 +19,30 @@ class TextTable {
   TextTable() = default;
   // Empties the table and fills it with the 5300 built-in English texts.
   void build();
-  int size() const { return int(entries_.size()); }
+  // Makes the table fill itself as build() does the first time it is read while empty (the
+  // program's table: a command that never words a message does not build the texts).
+  void buildOnFirstRead() { buildOnFirstRead_ = true; }
+  int size() const {
+    fillWhenFirstRead();
+    return int(entries_.size());
+  }
   // The text at `index`; an index outside the table gives an empty text.
   const QString& at(int index) const;
   void set(int index, const QString& text);
 
  private:
-  std::vector<QString> entries_;
+  void fillEnglish() const;
+  void fillWhenFirstRead() const {
+    if (buildOnFirstRead_ && entries_.empty()) fillEnglish();
+  }
+
+  mutable std::vector<QString> entries_;  // filled on first read when buildOnFirstRead is set
+  bool buildOnFirstRead_ = false;
 };
 
-// The program's one table. Windows never reach it by this name: they are given the table they
-// read (src/app/main.cpp hands this one down); scripts/check_floors.sh keeps it so.
+// The program's one table (English until a language file is applied). Only src/app/main.cpp and
+// kolvane-cli reach it by this name: windows are given the table they read, and core routines
+// that word messages take it from their callers; scripts/check_floors.sh keeps it so.
 TextTable& textTable();
 // Shorthand for code below the windows: the text at `index` of the program's table.
 inline const QString& T(int index) { return textTable().at(index); }

@@ -48,7 +48,7 @@ TEST(CliCompile, WritesTheSameFilesAsTheWindowAndInspectReadsThemBack) {
   EXPECT_EQ(r.exitCode, 0) << r.err.constData();
   EXPECT_TRUE(r.err.isEmpty());
   QString error;
-  ASSERT_TRUE(compileAndWriteBankFiles(b.path(), &error));
+  ASSERT_TRUE(compileAndWriteBankFiles(b.path(), textTable(), &error));
   const QByteArray bank1 = readFile(a.file("bin/bank1.bin")), bank2 = readFile(a.file("bin/bank2.bin"));
   EXPECT_EQ(bank1.size(), 2048);
   EXPECT_EQ(bank1, readFile(b.file("bin/bank1.bin")));

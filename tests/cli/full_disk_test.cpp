@@ -122,7 +122,7 @@ TEST_F(FullDisk, CompileKeepsBothBankFilesAndFailsWithTheReason) {
   QFile filler(file(QStringLiteral("filler")));
   ASSERT_TRUE(filler.resize(filler.size() - 9 * 4096));
   QString error;
-  EXPECT_FALSE(compileAndWriteBankFiles(root_, &error));
+  EXPECT_FALSE(compileAndWriteBankFiles(root_, textTable(), &error));
   EXPECT_TRUE(error.contains(QLatin1String(kNoSpace))) << error.toStdString();
   EXPECT_EQ(readFile(file(QStringLiteral("bin/bank1.bin"))), "old bank1");
   EXPECT_EQ(readFile(file(QStringLiteral("bin/bank2.bin"))), "old bank2");

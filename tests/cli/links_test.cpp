@@ -47,7 +47,7 @@ struct LinkCase {
   std::function<bool(LinkedProject&, QString* error)> action;
 };
 
-bool compile(LinkedProject& s, QString* e) { return compileAndWriteBankFiles(s.project, e); }
+bool compile(LinkedProject& s, QString* e) { return compileAndWriteBankFiles(s.project, textTable(), e); }
 
 TEST(ProjectLinks, NothingIsReadOrWrittenThroughALinkOutOfTheProject) {
   const std::vector<LinkCase> cases = {
@@ -59,7 +59,7 @@ TEST(ProjectLinks, NothingIsReadOrWrittenThroughALinkOutOfTheProject) {
       {"table file read by its window", "J1939_Rec_Frames.xml",
        [](LinkedProject& s, QString* e) {
          Table t(receiveLayout());
-         const LoadReport r = readReceiveFile(s.in(QStringLiteral("J1939_Rec_Frames.xml")), t);
+         const LoadReport r = readReceiveFile(s.in(QStringLiteral("J1939_Rec_Frames.xml")), t, textTable());
          *e = r.problem;
          return r.problem.isEmpty();
        }},
@@ -135,14 +135,14 @@ TEST(ProjectLinks, TheCertificatesFolderAsALinkIsRefusedAndALinkWithinTheProject
   writeFile(s.in(QStringLiteral("ParGen.xml")),
             "<Par_Gen><TLS_Client_CA_Certificate>ca.pem</TLS_Client_CA_Certificate></Par_Gen>");
   QString error;
-  EXPECT_FALSE(compileAndWriteBankFiles(s.project, &error));
+  EXPECT_FALSE(compileAndWriteBankFiles(s.project, textTable(), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("Certificates is a link to"))) << error.toStdString();
 
   // A link that stays inside the project is an ordinary file.
   QFile::remove(s.in(QStringLiteral("Certificates")));
   writeFile(s.in(QStringLiteral("keys/ca.pem")), "-----BEGIN CERTIFICATE-----\nOURS\n");
   link(s.in(QStringLiteral("keys")), s.in(QStringLiteral("Certificates")));
-  EXPECT_TRUE(compileAndWriteBankFiles(s.project, &error)) << error.toStdString();
+  EXPECT_TRUE(compileAndWriteBankFiles(s.project, textTable(), &error)) << error.toStdString();
   EXPECT_TRUE(readFile(s.in(QStringLiteral("bin/bank2.bin"))).contains("OURS"));
 }
 

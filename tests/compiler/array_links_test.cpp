@@ -75,7 +75,7 @@ TEST(ArrayLinks, TopicRowsMeetTheFrameRowsWhoseBytesTheCompilerGivesThem) {
       EXPECT_EQ(b->begin, d.Position) << r;
       EXPECT_EQ(b->end - b->begin, d.Length) << r;
     }
-    EXPECT_EQ(publishSources(topics.publish, r, in).warning, warned(733, r)) << r;
+    EXPECT_EQ(publishSources(textTable(), topics.publish, r, in).warning, warned(733, r)) << r;
   }
   for (int r = 1; r <= 3; ++r) {
     const TMQTT_Subscribe_Data& d = c.mqtt.Subscribe_Data[size_t(r - 1)];
@@ -86,25 +86,25 @@ TEST(ArrayLinks, TopicRowsMeetTheFrameRowsWhoseBytesTheCompilerGivesThem) {
   }
 
   // What the cells say.
-  auto pubText = [&](int r) { return publishSources(topics.publish, r, in).text; };
+  auto pubText = [&](int r) { return publishSources(textTable(), topics.publish, r, in).text; };
   EXPECT_EQ(pubText(1), u"PGN 61444 SA 0 EEC1");  // 6-7
   EXPECT_EQ(pubText(2), u"PGN 65265 SA 3");       // 8-11
   EXPECT_EQ(pubText(3), u"PGN 65265 SA 3");       // 10-13: partly filled
-  EXPECT_TRUE(publishSources(topics.publish, 3, in).warning);
-  EXPECT_EQ(publishSources(topics.publish, 3, in).hint,
+  EXPECT_TRUE(publishSources(textTable(), topics.publish, 3, in).warning);
+  EXPECT_EQ(publishSources(textTable(), topics.publish, 3, in).hint,
             u"Receive row 3, bytes 8-11: PGN 65265 SA 3\nBytes 12-13 are filled by no receive row.");
   EXPECT_EQ(pubText(4), u"bytes 20-20 not filled");
-  EXPECT_EQ(pubText(5), QString());                                  // no bytes
-  EXPECT_EQ(pubText(6), u"bytes 1439-1440 not filled");              // past the array's end
-  EXPECT_EQ(pubText(7), u"PGN 61444 SA 0 EEC1");                     // 4 bytes from 0
-  EXPECT_EQ(publishSources(topics.publish, 8, in).text, QString());  // not in the file
-  const ArrayLink wide = publishSources(topics.publish, 1, std::vector<FrameBytes>{});
+  EXPECT_EQ(pubText(5), QString());                                               // no bytes
+  EXPECT_EQ(pubText(6), u"bytes 1439-1440 not filled");                           // past the array's end
+  EXPECT_EQ(pubText(7), u"PGN 61444 SA 0 EEC1");                                  // 4 bytes from 0
+  EXPECT_EQ(publishSources(textTable(), topics.publish, 8, in).text, QString());  // not in the file
+  const ArrayLink wide = publishSources(textTable(), topics.publish, 1, std::vector<FrameBytes>{});
   EXPECT_TRUE(wide.warning);
-  auto subText = [&](int r) { return subscribeTakers(topics.subscribe, r, out).text; };
+  auto subText = [&](int r) { return subscribeTakers(textTable(), topics.subscribe, r, out).text; };
   EXPECT_EQ(subText(1), u"PGN 65280 SA 7 out1; PGN 65281 SA 7");  // 1-3
-  EXPECT_EQ(subscribeTakers(topics.subscribe, 1, out).hint,
+  EXPECT_EQ(subscribeTakers(textTable(), topics.subscribe, 1, out).hint,
             u"Send row 1, bytes 0-1: PGN 65280 SA 7 out1\nSend row 2, bytes 2-7: PGN 65281 SA 7");
   EXPECT_EQ(subText(2), u"PGN 65281 SA 7");  // markers: 6-7
   EXPECT_EQ(subText(3), u"bytes 20-23 taken by no send row");
-  EXPECT_FALSE(subscribeTakers(topics.subscribe, 3, out).warning);
+  EXPECT_FALSE(subscribeTakers(textTable(), topics.subscribe, 3, out).warning);
 }

@@ -26,7 +26,7 @@ TEST(CompileParametersDocument, ParGenThatIsNotWellFormedStopsTheCompilation) {
     ProjectFolder p;
     writeFile(p.file("ParGen.xml"), xml);
     QString error;
-    EXPECT_FALSE(compileAndWriteBankFiles(p.path(), &error)) << what;
+    EXPECT_FALSE(compileAndWriteBankFiles(p.path(), textTable(), &error)) << what;
     EXPECT_TRUE(error.contains(QStringLiteral("ParGen.xml is not a valid XML file: ")))
         << what << ": " << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("line 1, column "))) << what << ": " << error.toStdString();

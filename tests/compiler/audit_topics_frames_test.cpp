@@ -131,7 +131,7 @@ TEST(CompileTablesDocument, TableFileThatIsNotWellFormedStopsTheCompilation) {
       p.parGen({});
       writeFile(p.file(QLatin1String(f.name)), xml);
       QString error;
-      EXPECT_FALSE(compileAndWriteBankFiles(p.path(), &error)) << f.name << ", " << what;
+      EXPECT_FALSE(compileAndWriteBankFiles(p.path(), textTable(), &error)) << f.name << ", " << what;
       EXPECT_TRUE(error.contains(QLatin1String(f.name) + QStringLiteral(" is not a valid XML file: ")))
           << f.name << ", " << what << ": " << error.toStdString();
       EXPECT_FALSE(QFileInfo::exists(p.file("bin/bank1.bin"))) << f.name << ", " << what;

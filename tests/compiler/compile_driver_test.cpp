@@ -15,14 +15,14 @@ TEST(CompileDriver, WritesBothBankFilesReproducibly) {
   p.topics({{{"Topic", "t"}, {"Retained", "N"}, {"QoS", "0"}, {"Mnemonic", "m"}}}, {});
   p.receive({{{"PGN", "1"}}});
   QString error;
-  ASSERT_TRUE(compileAndWriteBankFiles(p.path(), &error)) << error.toStdString();  // creates bin
+  ASSERT_TRUE(compileAndWriteBankFiles(p.path(), textTable(), &error)) << error.toStdString();  // creates bin
   const QByteArray b1 = readFile(p.file("bin/bank1.bin")), b2 = readFile(p.file("bin/bank2.bin"));
   EXPECT_EQ(b1.size(), 2048);
   EXPECT_GE(b2.size(), 32768 + 221);
   const auto [m1, m2] = compileImages(p);
   EXPECT_EQ(b1, m1);
   EXPECT_EQ(b2, m2);
-  ASSERT_TRUE(compileAndWriteBankFiles(p.path(), &error));
+  ASSERT_TRUE(compileAndWriteBankFiles(p.path(), textTable(), &error));
   EXPECT_EQ(readFile(p.file("bin/bank1.bin")), b1);
   EXPECT_EQ(readFile(p.file("bin/bank2.bin")), b2);
 }
@@ -54,7 +54,7 @@ TEST(CompileDriver, ErrorsWriteNothing) {
     writeFile(p.file("bin/bank2.bin"), "old2");
     writeFile(p.file(QLatin1String(file)), data);
     QString error;
-    EXPECT_FALSE(compileAndWriteBankFiles(p.path(), &error)) << file;
+    EXPECT_FALSE(compileAndWriteBankFiles(p.path(), textTable(), &error)) << file;
     EXPECT_FALSE(error.isEmpty()) << file;
     EXPECT_EQ(readFile(p.file("bin/bank1.bin")), "old1") << file;
     EXPECT_EQ(readFile(p.file("bin/bank2.bin")), "old2") << file;
@@ -84,18 +84,18 @@ TEST(CompileDriver, BankFileThatCannotBeWrittenIsReportedAndTheOtherKept) {
   writeFile(p.file("bin/bank1.bin"), "old1");
   QDir().mkpath(p.file("bin/bank2.bin"));  // a folder in the way of the data image
   QString error;
-  EXPECT_FALSE(compileAndWriteBankFiles(p.path(), &error));
+  EXPECT_FALSE(compileAndWriteBankFiles(p.path(), textTable(), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("bank2.bin"))) << error.toStdString();
   EXPECT_EQ(readFile(p.file("bin/bank1.bin")), "old1");
 
   ProjectFolder q;
   writeFile(q.file("bin"), "a file where the bin folder belongs");
-  EXPECT_FALSE(compileAndWriteBankFiles(q.path(), &error));
+  EXPECT_FALSE(compileAndWriteBankFiles(q.path(), textTable(), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("bin"))) << error.toStdString();
 
   // No project, or a project folder that is gone: nothing is created anywhere.
-  EXPECT_FALSE(compileAndWriteBankFiles(QString(), &error));
-  EXPECT_FALSE(compileAndWriteBankFiles(q.file("gone"), &error));
+  EXPECT_FALSE(compileAndWriteBankFiles(QString(), textTable(), &error));
+  EXPECT_FALSE(compileAndWriteBankFiles(q.file("gone"), textTable(), &error));
   EXPECT_TRUE(error.contains(QStringLiteral("does not exist"))) << error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(q.file("gone")));
 }

@@ -203,7 +203,7 @@ TEST(DataMap, AProjectThatDoesNotCompileGivesTheCompilersReason) {
   ProjectFolder p;
   writeFile(p.file("J1939_Rec_Frames.xml"), "<Receive_J1939><row DP=\"0\"");
   QString error;
-  EXPECT_FALSE(mapProject(ProjectFiles::inFolder(p.path()), &error));
+  EXPECT_FALSE(mapProject(ProjectFiles::inFolder(p.path()), textTable(), &error));
   EXPECT_FALSE(error.isEmpty());
 }
 

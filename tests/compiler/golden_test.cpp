@@ -70,7 +70,7 @@ TEST(GoldenProjects, CompileToTheHandCheckedBytes) {
     }
     ASSERT_GT(files, 0) << name;
     QString error;
-    ASSERT_TRUE(compileAndWriteBankFiles(p.path(), &error)) << name << ": " << error.toStdString();
+    ASSERT_TRUE(compileAndWriteBankFiles(p.path(), textTable(), &error)) << name << ": " << error.toStdString();
     const QByteArray b1 = readFile(p.file("bin/bank1.bin")), b2 = readFile(p.file("bin/bank2.bin"));
     const QByteArray e1 = expectedImage(kData + name + "/bank1.hex", false);
     const QByteArray e2 = expectedImage(kData + name + "/bank2.hex", true);

@@ -77,7 +77,7 @@ class ProjectFolder {
   void send(const std::vector<Attrs>& rows) { frames("J1939_Send_Frames.xml", "Transmit_J1939", rows); }
   void certificate(const QString& name, const QByteArray& data) { writeFile(file("Certificates/" + name), data); }
 
-  ConfigurationCompiler compiler() const { return ConfigurationCompiler(ProjectFiles::inFolder(path())); }
+  ConfigurationCompiler compiler() const { return ConfigurationCompiler(ProjectFiles::inFolder(path()), textTable()); }
 
  private:
   TempDir dir_;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The floor check catches an upward include: a copy of the source tree passes, then each planted
-# upward include (and a folder the floors do not list) makes it fail and name the line. So does a
-# window that reaches the program's text table or message service instead of the ones it is given.
+# upward include (and a folder the floors do not list) makes it fail and name the line. So does
+# code that reaches the program's text table or message service instead of the ones it is given.
 set -uo pipefail
 SRC="$1"
 WORK="$(mktemp -d)"
@@ -32,9 +32,12 @@ cases=(
   "src/tables/ui/table_grid.cpp|static const QString& word = kv::T(1);|src/tables/ui/table_grid.cpp:1: calls the program's T()"
   "src/datamap/ui/map_drawing.h|inline int count() { return textTable().size(); }|src/datamap/ui/map_drawing.h:1: calls the program's textTable()"
   "src/app/configurator_windows.cpp|static void tell() { messages ().error({}); }|src/app/configurator_windows.cpp:1: calls the program's messages()"
+  "src/compiler/compiler.cpp|QString f() { return T(Txt::SaveAnyway); }|src/compiler/compiler.cpp:1: calls the program's T()"
+  "src/tables/table.h|  messages().error(QString());|src/tables/table.h:1: calls the program's messages()"
+  "src/common/xml.cpp|const TextTable& t = textTable();|src/common/xml.cpp:1: calls the program's textTable()"
   "src/app/main.cpp|static void tell() { messages().error(T(1)); }|"
-  "src/tables/table.cpp|static const QString& word() { return T(1); }|"
   "src/shell/ui/about_window.cpp|// T(1) and messages() named in a comment|"
+  "src/compiler/compiler.cpp|  // the windows word it with T(index)|"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r file line expect <<<"$c"

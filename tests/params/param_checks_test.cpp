@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/check_words.h"
 #include "text/texts.h"
 
 using namespace kv;
@@ -42,7 +43,7 @@ TEST_P(ParameterChecks, FirstFailure) {
   } else {
     ASSERT_TRUE(f.has_value()) << c.name;
     EXPECT_EQ(f->textIndex, c.expectedText) << c.name;
-    EXPECT_EQ(f->message, T(c.expectedText)) << c.name;
+    EXPECT_EQ(wordFailure(textTable(), *f), T(c.expectedText)) << c.name;
     EXPECT_FALSE(f->number.has_value());
   }
 }
@@ -218,6 +219,7 @@ TEST(ParameterChecksOrder, EveryFailureInCheckOrderAndTheFirstFirst) {
   for (const CheckFailure& f : allParameterFailures(p)) got.push_back(f.textIndex);
   EXPECT_EQ(got, (std::vector<int>{5184, 577, 580, 5190, 5207, 618, 1851, 1852}));
   EXPECT_EQ(checkParameters(p)->textIndex, 5184);
-  EXPECT_EQ(checkParameters(p)->message, "Error DNS (Wi-Fi Connection)!! DNS 2 must be between 0 and 255");
+  EXPECT_EQ(wordFailure(textTable(), *checkParameters(p)),
+            "Error DNS (Wi-Fi Connection)!! DNS 2 must be between 0 and 255");
   EXPECT_TRUE(allParameterFailures(passing()).empty());
 }

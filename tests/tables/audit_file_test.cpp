@@ -135,9 +135,9 @@ TEST(TableFileReading, GeneratedFilesReadAsThePlainRuleSays) {
     const QByteArray bytes = xml::serialize(written);
     test::writeFile(path, bytes);
 
-    const LoadReport report = kind == 0   ? readTopicFile(path, topic)
-                              : kind == 1 ? readReceiveFile(path, receive)
-                                          : readSendFile(path, send);
+    const LoadReport report = kind == 0   ? readTopicFile(path, topic, textTable())
+                              : kind == 1 ? readReceiveFile(path, receive, textTable())
+                                          : readSendFile(path, send, textTable());
     EXPECT_TRUE(report.complete) << report.problem.toStdString();
     if (kind == 0) {
       EXPECT_EQ(topic.allowCrLf, option);

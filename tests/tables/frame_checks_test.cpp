@@ -5,6 +5,7 @@
 
 #include "table_test_util.h"
 #include "tables/frame_tables.h"
+#include "text/check_words.h"
 
 namespace kv {
 namespace {
@@ -41,7 +42,7 @@ TEST_P(ReceiveCheck, FirstFailure) {
   test::useEnglishTexts();
   const Table t = receiveTable(GetParam().rows);
   const auto f = firstReceiveFailure(t);
-  EXPECT_EQ(f ? f->message.toStdString() : std::string(), GetParam().message);
+  EXPECT_EQ(f ? wordFailure(textTable(), *f).toStdString() : std::string(), GetParam().message);
 }
 
 // A row of N Byte n captured by the transport protocol.
@@ -156,7 +157,7 @@ class SendCheck : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(SendCheck, FirstFailure) {
   test::useEnglishTexts();
   const auto f = firstSendFailure(sendTable(GetParam().rows));
-  EXPECT_EQ(f ? f->message.toStdString() : std::string(), GetParam().message);
+  EXPECT_EQ(f ? wordFailure(textTable(), *f).toStdString() : std::string(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -80,7 +80,7 @@ TEST(ReceiveFile, WritesWhatTheXmlHelperWritesForAnyText) {
   // Control characters other than tab and line breaks cannot be stored in XML 1.0 (the windows
   // refuse such cells at OK): should one reach the writer, it writes U+FFFD in its place, so the
   // file stays one that every reader takes, and the cell shows where something was replaced.
-  const LoadReport report = readReceiveFile(path, back);
+  const LoadReport report = readReceiveFile(path, back, textTable());
   EXPECT_TRUE(report.complete) << report.problem.toStdString();
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c < t.columnCount(); ++c) {
@@ -99,7 +99,7 @@ TEST(ReceiveFile, MissingAttributesTakeTheirDefaultsAndRowsComeBackInOrder) {
                   "</Receive_J1939>");
   Table t(receiveLayout());
   t.setCell(5, rec::PGN, QStringLiteral("left over"));
-  const LoadReport report = readReceiveFile(path, t);
+  const LoadReport report = readReceiveFile(path, t, textTable());
   EXPECT_TRUE(report.complete) << report.problem.toStdString();
   EXPECT_EQ(t.rowTexts(1), (QStringList{"1", "65226", "3", "N", "", "", "N", "N", "1000", ""}));
   EXPECT_EQ(t.rowTexts(2), (QStringList{"", "7", "", "N", "", "", "N", "N", "1000", "x"}));
@@ -115,7 +115,7 @@ TEST(ReceiveFile, SaveAndReloadGiveTheSameTable) {
   QString error;
   ASSERT_TRUE(writeReceiveFile(path, t, &error)) << error.toStdString();
   Table back(receiveLayout());
-  EXPECT_TRUE(readReceiveFile(path, back).complete);
+  EXPECT_TRUE(readReceiveFile(path, back, textTable()).complete);
   for (int r = 1; r <= 512; ++r) ASSERT_EQ(back.rowTexts(r), t.rowTexts(r)) << r;
 }
 
@@ -128,10 +128,10 @@ TEST(ReceiveFile, ReadingAnotherFileIntoAFilledTableGivesExactlyThatFile) {
                   "<row DP=\"1\" PGN=\"1\" Mnemonic=\"s\xC3\xA4me\"/><row PGN=\"2\" Mnemonic=\"same\"/>"
                   "<row PGN=\"2\" TP=\"Y\"/></Receive_J1939>");
   Table t(receiveLayout());
-  ASSERT_TRUE(readReceiveFile(a, t).complete);
-  ASSERT_TRUE(readReceiveFile(b, t).complete);
+  ASSERT_TRUE(readReceiveFile(a, t, textTable()).complete);
+  ASSERT_TRUE(readReceiveFile(b, t, textTable()).complete);
   Table fresh(receiveLayout());
-  ASSERT_TRUE(readReceiveFile(b, fresh).complete);
+  ASSERT_TRUE(readReceiveFile(b, fresh, textTable()).complete);
   for (int r = 1; r <= t.rowCount(); ++r) ASSERT_EQ(t.rowTexts(r), fresh.rowTexts(r)) << r;
   EXPECT_EQ(t.cell(2, rec::Mnemonic), QStringLiteral("s\u00E4me"));
   EXPECT_EQ(t.cell(4, rec::Mnemonic), QString());
@@ -144,7 +144,7 @@ TEST(ReceiveFile, MoreRowsThanTheTableLoadsTheFirstAndSaysSo) {
   const QString path = dir.file("J1939_Rec_Frames.xml");
   test::writeFile(path, "<Receive_J1939>" + rows(515, "<row PGN=\"1\"/>") + "</Receive_J1939>");
   Table t(receiveLayout());
-  const LoadReport report = readReceiveFile(path, t);
+  const LoadReport report = readReceiveFile(path, t, textTable());
   EXPECT_FALSE(report.complete);
   EXPECT_EQ(report.rowsLeftOut, 3);
   EXPECT_EQ(t.cell(512, rec::PGN), u"1");
@@ -156,7 +156,7 @@ TEST(ReceiveFile, AFileThatIsNotXmlTellsWhyAndLoadsWhatCouldBeRead) {
   const QString path = dir.file("J1939_Rec_Frames.xml");
   test::writeFile(path, "<Receive_J1939><row PGN=\"1\"/>\n<row PGN=\"2></Receive_J1939>");
   Table t(receiveLayout());
-  const LoadReport report = readReceiveFile(path, t);
+  const LoadReport report = readReceiveFile(path, t, textTable());
   EXPECT_FALSE(report.complete);
   EXPECT_TRUE(report.problem.contains(u"line 2")) << report.problem.toStdString();
   EXPECT_EQ(t.cell(1, rec::PGN), u"1");
@@ -165,7 +165,7 @@ TEST(ReceiveFile, AFileThatIsNotXmlTellsWhyAndLoadsWhatCouldBeRead) {
 TEST(ReceiveFile, AMissingFileGivesAnEmptyTableAndNoProblem) {
   Table t(receiveLayout());
   t.setCell(1, rec::PGN, QStringLiteral("1"));
-  const LoadReport report = readReceiveFile(QStringLiteral("/nonexistent/J1939_Rec_Frames.xml"), t);
+  const LoadReport report = readReceiveFile(QStringLiteral("/nonexistent/J1939_Rec_Frames.xml"), t, textTable());
   EXPECT_TRUE(report.complete);
   EXPECT_TRUE(report.problem.isEmpty());
   EXPECT_EQ(t.cell(1, rec::PGN), QString());
@@ -207,7 +207,7 @@ TEST(SendFile, ReadsTTypeAndTheByteCountDefault) {
                   "<row TP_NByte=\" \"/>"
                   "</Transmit_J1939>");
   Table t(sendLayout());
-  EXPECT_TRUE(readSendFile(path, t).complete);
+  EXPECT_TRUE(readSendFile(path, t, textTable()).complete);
   EXPECT_EQ(t.rowTexts(1), (QStringList{"3", "", "", "", "8", "N", "N", "Y", "", ""}));
   EXPECT_EQ(t.rowTexts(2), (QStringList{"", "", "", "", "8", "N", "Y", "N", "", ""}));
   EXPECT_EQ(t.rowTexts(3), (QStringList{"", "", "", "", "8", "N", "N", "N", "", ""}));

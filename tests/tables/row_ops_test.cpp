@@ -100,7 +100,7 @@ TEST_P(Paste, FollowsTheFlagTheBufferAndTheRowInUse) {
   const QStringList before = t.rowTexts(4);
   test::ScopedMessages m;
   m.messages.answers = {p.answer};
-  EXPECT_EQ(Paste_Table_Row(t, 4, p.flag), p.outcome);
+  EXPECT_EQ(Paste_Table_Row(t, 4, p.flag, m.messages, textTable()), p.outcome);
   EXPECT_EQ(m.messages.texts(), p.shown);
   EXPECT_EQ(t.rowTexts(4), p.outcome == PasteOutcome::Pasted ? Copied_Row() : before);
   EXPECT_TRUE(t.rowTexts(5).join(QString()).isEmpty());

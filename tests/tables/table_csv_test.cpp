@@ -28,7 +28,7 @@ TEST(TableCsv, TopicsWithCommasQuotesLineBreaksAndAccentsComeBackWhole) {
   TopicTables back;
   back.publish.setCell(7, pub::Topic, QStringLiteral("emptied by the import"));
   QString error;
-  ASSERT_TRUE(tableFromCsv(csv, back.publish, &error)) << error.toStdString();
+  ASSERT_TRUE(tableFromCsv(csv, back.publish, textTable(), &error)) << error.toStdString();
   EXPECT_EQ(serializeTopicFile(back), serializeTopicFile(t));
   EXPECT_EQ(tableToCsv(back.publish, back.publishRows()), csv);
 }
@@ -36,7 +36,8 @@ TEST(TableCsv, TopicsWithCommasQuotesLineBreaksAndAccentsComeBackWhole) {
 TEST(TableCsv, ColumnsInAnyOrderAndMissingOnesTakeTheirLoadDefaults) {
   Table t(receiveLayout());
   QString error;
-  ASSERT_TRUE(tableFromCsv("\xEF\xBB\xBFPGN,DP,SA\n61444,0,3\n65262,1,0", t, &error)) << error.toStdString();
+  ASSERT_TRUE(tableFromCsv("\xEF\xBB\xBFPGN,DP,SA\n61444,0,3\n65262,1,0", t, textTable(), &error))
+      << error.toStdString();
   EXPECT_EQ(t.rowTexts(1), QStringList({"0", "61444", "3", "N", "", "", "N", "N", "1000", ""}));
   EXPECT_EQ(t.cell(2, rec::DP), u"1");
   EXPECT_EQ(receiveActiveRows(t), 2);
@@ -62,7 +63,7 @@ TEST(TableCsv, AFileThatCannotBeReadLeavesTheTableAsItWas) {
     Table t(receiveLayout());
     t.setCell(1, rec::PGN, QStringLiteral("keep"));
     QString error;
-    EXPECT_FALSE(tableFromCsv(c.csv, t, &error)) << c.csv.left(40).toStdString();
+    EXPECT_FALSE(tableFromCsv(c.csv, t, textTable(), &error)) << c.csv.left(40).toStdString();
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(t.cell(1, rec::PGN), u"keep");
   }

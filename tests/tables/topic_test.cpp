@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "table_test_util.h"
 #include "tables/topic_table.h"
+#include "text/check_words.h"
 
 namespace kv {
 namespace {
@@ -44,7 +45,7 @@ class TopicCheck : public ::testing::TestWithParam<TopicCase> {};
 TEST_P(TopicCheck, FirstFailure) {
   test::useEnglishTexts();
   const auto f = firstTopicFailure(tables(GetParam()));
-  EXPECT_EQ(f ? f->message.toStdString() : std::string(), GetParam().message);
+  EXPECT_EQ(f ? wordFailure(textTable(), *f).toStdString() : std::string(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +222,7 @@ TEST(TopicFile, MultiLineTemplatesAndEveryCellSurviveSaveAndReload) {
 
   TopicTables back;
   back.allowCrLf = true;
-  const LoadReport report = readTopicFile(path, back);
+  const LoadReport report = readTopicFile(path, back, textTable());
   EXPECT_TRUE(report.complete) << report.problem.toStdString();
   EXPECT_FALSE(back.allowCrLf);
   for (int r = 1; r <= 1024; ++r) {
@@ -239,7 +240,7 @@ TEST(TopicFile, OlderFilesLoadWithDefaultsAndWithoutOptions) {
                   "</MQTT_Publish></MQTT_Set_Topic>");
   TopicTables t;
   t.allowCrLf = true;
-  EXPECT_TRUE(readTopicFile(path, t).complete);
+  EXPECT_TRUE(readTopicFile(path, t, textTable()).complete);
   EXPECT_FALSE(t.allowCrLf);
   EXPECT_EQ(t.publish.rowTexts(1), (QStringList{"p", "Y", "1", "", "", "", "", "N", "", "", "N", "N", "N", "", "d"}));
   EXPECT_EQ(t.subscribe.rowTexts(1), (QStringList{"s", "N", "0", "", "", "", "", "", "", "", "N", "", ""}));
@@ -250,7 +251,7 @@ TEST(TopicFile, AMissingFileKeepsTheOptionAsItWas) {
   TopicTables t;
   t.allowCrLf = true;
   t.publish.setCell(1, pub::Topic, QStringLiteral("x"));
-  EXPECT_TRUE(readTopicFile(QStringLiteral("/nonexistent/MQTT_Set_Topic.xml"), t).complete);
+  EXPECT_TRUE(readTopicFile(QStringLiteral("/nonexistent/MQTT_Set_Topic.xml"), t, textTable()).complete);
   EXPECT_TRUE(t.allowCrLf);
   EXPECT_EQ(t.publishRows(), 0);
 }
@@ -274,7 +275,7 @@ TEST_P(TopicFileThatCannotBeRead, StopsAndTellsWhy) {
     t.publish.setCell(r, pub::Topic, QStringLiteral("old"));
     t.subscribe.setCell(r, sub::Topic, QStringLiteral("old"));
   }
-  const LoadReport report = readTopicFile(path, t);
+  const LoadReport report = readTopicFile(path, t, textTable());
   EXPECT_FALSE(report.complete);
   EXPECT_EQ(t.subscribeRows(), 0);
   EXPECT_TRUE(report.problem.contains(QString::fromUtf8(GetParam().problem))) << report.problem.toStdString();

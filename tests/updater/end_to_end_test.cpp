@@ -43,7 +43,7 @@ class EndToEnd : public ::testing::Test {
                     "<Par_Gen><Host_Name>kolvane-e2e</Host_Name><IP_Address>127.0.0.1</IP_Address></Par_Gen>"
                     "<!--SW_VERSION = 1.104-->");
     QString error;
-    if (!compileAndWriteBankFiles(ws.Project_Path, &error)) {
+    if (!compileAndWriteBankFiles(ws.Project_Path, textTable(), &error)) {
       if (error.contains(QStringLiteral("not available in this build")))
         GTEST_SKIP() << "the compiler has not landed yet: " << error.toStdString();
       FAIL() << error.toStdString();

@@ -58,8 +58,8 @@ QJsonObject toJson(const BrokerSettings& s, const BrokerTestResult& result) {
   }
   QJsonArray stages;
   for (const StageReport& r : result.stages) {
-    QJsonObject o{{"stage", stageName(r.stage)}, {"verdict", verdictKey(r.verdict)}, {"ms", r.ms}};
-    if (const QString why = reasonText(r); !why.isEmpty()) o["detail"] = why;
+    QJsonObject o{{"stage", stageName(textTable(), r.stage)}, {"verdict", verdictKey(r.verdict)}, {"ms", r.ms}};
+    if (const QString why = reasonText(textTable(), r); !why.isEmpty()) o["detail"] = why;
     if (r.certificate) {
       o["certificate"] = QJsonObject{{"subject", r.certificate->subject},
                                      {"issuer", r.certificate->issuer},
@@ -138,7 +138,7 @@ int runBrokerTestCommand(const QStringList& args) {
   int next = 0;
   const auto printUpTo = [&](int end) {
     for (; next < end; ++next) {
-      const QStringList lines = reportLines(job.result().stages[size_t(next)]);
+      const QStringList lines = reportLines(textTable(), job.result().stages[size_t(next)]);
       QString text = lines.front() + u'\n';
       for (qsizetype i = 1; i < lines.size(); ++i) text += QStringLiteral("    ") + lines[i] + u'\n';
       print(text);

@@ -36,7 +36,7 @@ int runCheck(const QStringList& args) {
     printError(QStringLiteral("%1 is not a folder").arg(project));
     return 2;
   }
-  const ProjectReport report = checkProject(ProjectFiles::inFolder(project));
+  const ProjectReport report = checkProject(ProjectFiles::inFolder(project), textTable());
   for (const ProjectIssue& e : report.errors) print("", e);
   for (const ProjectIssue& w : report.warnings) print("warning: ", w);
   std::fflush(stdout);

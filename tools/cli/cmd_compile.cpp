@@ -18,7 +18,7 @@ static int runCompile(const QStringList& args) {
     return 1;
   }
   QString error;
-  if (!compileAndWriteBankFiles(project, &error)) {
+  if (!compileAndWriteBankFiles(project, textTable(), &error)) {
     printError(error.simplified());
     return 1;
   }

@@ -49,7 +49,7 @@ bool load(const QString& what, ImageSet* set, QString* error) {
     set->firmware = readIfPresent(dir.filePath(QLatin1String(job::kFirmwareFile)), error);
     return error->isEmpty();
   }
-  ConfigurationCompiler compiler(ProjectFiles::inFolder(dir.absolutePath()));
+  ConfigurationCompiler compiler(ProjectFiles::inFolder(dir.absolutePath()), textTable());
   if (!compiler.Compile_Project(error)) {
     *error = QStringLiteral("%1: %2").arg(what, error->simplified());
     return false;

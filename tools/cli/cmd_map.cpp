@@ -50,7 +50,7 @@ int runMap(const QStringList& args) {
   if (!svg.isEmpty()) return runInFullCli("map", args);
 #endif
   QString error;
-  const std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(project), &error);
+  const std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(project), textTable(), &error);
   if (!map) {
     printError(error);
     return 1;

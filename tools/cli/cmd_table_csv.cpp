@@ -15,6 +15,7 @@
 #include "tables/frame_tables.h"
 #include "tables/table_csv.h"
 #include "tables/topic_table.h"
+#include "text/check_words.h"
 
 namespace kv::cli {
 
@@ -44,9 +45,9 @@ bool which(const QString& name, Tables& t, Which* out) {
 
 LoadReport load(ProjectFileKind kind, const QString& path, Tables& t) {
   switch (kind) {
-    case ProjectFileKind::Topics: return readTopicFile(path, t.topics);
-    case ProjectFileKind::ReceiveFrames: return readReceiveFile(path, t.receive);
-    default: return readSendFile(path, t.send);
+    case ProjectFileKind::Topics: return readTopicFile(path, t.topics, textTable());
+    case ProjectFileKind::ReceiveFrames: return readReceiveFile(path, t.receive, textTable());
+    default: return readSendFile(path, t.send, textTable());
   }
 }
 
@@ -117,16 +118,16 @@ int run(QStringList args, bool exporting) {
     return 1;
   }
   QString error;
-  if (!tableFromCsv(in.readAll(), *w.table, &error)) {
+  if (!tableFromCsv(in.readAll(), *w.table, textTable(), &error)) {
     printError(error);
     return 1;
   }
   if (const std::optional<CheckFailure> f = firstFailure(w.kind, t)) {
-    printError(f->message.simplified());
+    printError(wordFailure(textTable(), *f).simplified());
     return 1;
   }
   const QByteArray bytes = bytesOf(w.kind, t);
-  const FileVerdict verdict = verdictWith(files, w.kind, bytes);
+  const FileVerdict verdict = verdictWith(files, w.kind, bytes, textTable());
   if (!verdict.error.isEmpty()) {
     printError(verdict.error.simplified());
     return 1;

@@ -220,166 +220,195 @@ struct Outcome {
 // The update log is shared by the runs of one project; one run of this program writes it in turns.
 std::mutex logMutex;
 
-Outcome runUpdate(const Request& r, const Voice& voice) {
-  const auto fail = [](int code, const QString& text) { return Outcome{code, text}; };
+// One update as its steps go: what each step hands to the next.
+struct UpdateRun {
+  UpdateRun(const Request& request, const Voice& v) : r(request), voice(v) {}
+  const Request& r;
+  const Voice& voice;
+  quint32 address = 0;
+  QString shown;    // the address as the converter's
+  QString project;  // the project folder, absolute
+  QString workspace = QCoreApplication::applicationDirPath();
+  std::unique_ptr<QTemporaryDir> folder;  // this run's own folder: the images and the job file
+  QString jobPath;
+  QList<SentImage> sending;
+  QStringList sizes;  // each image's name, size, address and CRC, for the dry run
+  QString options;    // as the log names them
+};
 
-  const auto address = parseAddress(r.address);
+// How a run ends: its exit code and its result line.
+Outcome ending(int code, const QString& text) { return Outcome{code, text}; }
+
+Outcome stoppedBefore() { return Outcome{kExitInterrupted, stoppedResult(QStringLiteral("unchanged"))}; }
+
+// The address and the project folder of the request, or why they cannot be used.
+std::optional<Outcome> checkTarget(UpdateRun& run) {
+  const auto address = parseAddress(run.r.address);
   if (!address)
-    return fail(
-        kExitUsage,
-        QStringLiteral("refused: %1 is not an address (four numbers from 0 to 255 separated by dots)").arg(r.address));
-  const QString shown = formatAddress(*address);
+    return ending(kExitUsage,
+                  QStringLiteral("refused: %1 is not an address (four numbers from 0 to 255 separated by dots)")
+                      .arg(run.r.address));
+  run.address = *address;
+  run.shown = formatAddress(*address);
   switch (addressRefusal(*address)) {
     case AddressRefusal::ThisNetwork:
-      return fail(kExitUsage,
-                  QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(shown));
+      return ending(kExitUsage,
+                    QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterAddresses).arg(run.shown));
     case AddressRefusal::Multicast:
-      return fail(kExitUsage,
-                  QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(shown));
+      return ending(kExitUsage,
+                    QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5039).arg(run.shown));
     case AddressRefusal::Reserved:
-      return fail(kExitUsage,
-                  QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(shown));
+      return ending(kExitUsage,
+                    QStringLiteral("refused: ") + T(Txt::CannotBeTheAddressOfOneConverterItIs_5038).arg(run.shown));
     case AddressRefusal::None: break;
   }
-  const QString project = QDir::cleanPath(QFileInfo(r.project).absoluteFilePath());
-  if (!QFileInfo(project).isDir())
-    return fail(kExitUsage, QStringLiteral("refused: %1 is not a project folder").arg(r.project));
+  run.project = QDir::cleanPath(QFileInfo(run.r.project).absoluteFilePath());
+  if (!QFileInfo(run.project).isDir())
+    return ending(kExitUsage, QStringLiteral("refused: %1 is not a project folder").arg(run.r.project));
+  return std::nullopt;
+}
 
-  // The images are compiled (or taken from bin/) and copied into a folder of this run, together
-  // with its job file: parallel runs never share a file the updater reads.
-  const QString workspace = QCoreApplication::applicationDirPath();
-  if (r.option != FirmwareOnly && r.compile) {
-    QString error;
-    if (!compileAndWriteBankFiles(project, &error))
-      return fail(kExitUsage, QStringLiteral("refused: ") + error.simplified());
-  }
-  QTemporaryDir run(QDir::tempPath() + QStringLiteral("/kolvane-update-XXXXXX"));
-  if (!run.isValid())
-    return fail(kExitFailed, QStringLiteral("failed: cannot create a folder for the job: %1").arg(run.errorString()));
-  QDir(run.path()).mkpath(QStringLiteral("bin"));
-  QDir(run.path()).mkpath(QStringLiteral("MASTER"));
-  UpdateJobInput in;
-  in.octets = shown.split(u'.');
-  in.option = r.option;
-  in.readBack = r.readBack;
-  in.workspaceFolder = run.path();
-  in.projectFolder = run.path();
-  const QList<JobImage> images = updateJobImages(in);
-  QList<QByteArray> bytes;
+// The configuration compiled into the project's bin/, unless only the firmware goes or the
+// images already there are sent.
+std::optional<Outcome> compileImages(const UpdateRun& run) {
+  if (run.r.option == FirmwareOnly || !run.r.compile) return std::nullopt;
+  QString error;
+  if (!compileAndWriteBankFiles(run.project, textTable(), &error))
+    return ending(kExitUsage, QStringLiteral("refused: ") + error.simplified());
+  return std::nullopt;
+}
+
+// Copies each image the job sends (the firmware of the workspace, the banks of the project's
+// bin/) into the run's folder; `bytes` receives them in order.
+std::optional<Outcome> copyImages(const UpdateRun& run, const QList<JobImage>& images, QList<QByteArray>* bytes) {
   for (const JobImage& image : images) {
     const QString name = QFileInfo(image.file).fileName();
-    const QString source = image.firmware ? firmwareFilePath(workspace) : project + QStringLiteral("/bin/") + name;
+    const QString source =
+        image.firmware ? firmwareFilePath(run.workspace) : run.project + QStringLiteral("/bin/") + name;
     WholeFile f = readWholeFile(source);
     if (!f)
-      return fail(kExitUsage,
-                  QStringLiteral("refused: cannot read %1: %2%3")
-                      .arg(QDir::toNativeSeparators(source), f.reason,
-                           image.firmware ? QStringLiteral(" (send the configuration alone with --configuration)")
-                                          : QString()));
-    bytes << std::move(f.bytes);
+      return ending(kExitUsage,
+                    QStringLiteral("refused: cannot read %1: %2%3")
+                        .arg(QDir::toNativeSeparators(source), f.reason,
+                             image.firmware ? QStringLiteral(" (send the configuration alone with --configuration)")
+                                            : QString()));
+    *bytes << std::move(f.bytes);
     QString error;
-    if (!writeRunFile(image.file, bytes.last(), &error)) return fail(kExitFailed, QStringLiteral("failed: ") + error);
+    if (!writeRunFile(image.file, bytes->last(), &error))
+      return ending(kExitFailed, QStringLiteral("failed: ") + error);
   }
-  const QString jobPath = run.filePath(QStringLiteral("Ethernet_Update.xml"));
-  if (QString error; !writeRunFile(jobPath, updateJobXml(in), &error))
-    return fail(kExitFailed, QStringLiteral("failed: ") + error);
+  return std::nullopt;
+}
 
-  QList<SentImage> sending;
-  QStringList sizes;
+// The images and the job file go into a folder of this run: parallel runs never share a file the
+// updater reads.
+std::optional<Outcome> prepareRunFolder(UpdateRun& run) {
+  run.folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kolvane-update-XXXXXX"));
+  const QTemporaryDir& dir = *run.folder;
+  if (!dir.isValid())
+    return ending(kExitFailed, QStringLiteral("failed: cannot create a folder for the job: %1").arg(dir.errorString()));
+  QDir(dir.path()).mkpath(QStringLiteral("bin"));
+  QDir(dir.path()).mkpath(QStringLiteral("MASTER"));
+  UpdateJobInput in;
+  in.octets = run.shown.split(u'.');
+  in.option = run.r.option;
+  in.readBack = run.r.readBack;
+  in.workspaceFolder = dir.path();
+  in.projectFolder = dir.path();
+  const QList<JobImage> images = updateJobImages(in);
+  QList<QByteArray> bytes;
+  if (auto failed = copyImages(run, images, &bytes)) return failed;
+  run.jobPath = dir.filePath(QStringLiteral("Ethernet_Update.xml"));
+  if (QString error; !writeRunFile(run.jobPath, updateJobXml(in), &error))
+    return ending(kExitFailed, QStringLiteral("failed: ") + error);
+
   for (int i = 0; i < images.size(); ++i) {
-    sending.push_back({QFileInfo(images[i].file).fileName(), bytes[i]});
-    sizes << QStringLiteral("%1 (%2 bytes at 0x%3, CRC-32 %4)")
-                 .arg(sending.last().name)
-                 .arg(bytes[i].size())
-                 .arg(images[i].startAddress, 5, 16, QLatin1Char('0'))
-                 .arg(imageCrc32(bytes[i]), 8, 16, QLatin1Char('0'));
+    run.sending.push_back({QFileInfo(images[i].file).fileName(), bytes[i]});
+    run.sizes << QStringLiteral("%1 (%2 bytes at 0x%3, CRC-32 %4)")
+                     .arg(run.sending.last().name)
+                     .arg(bytes[i].size())
+                     .arg(images[i].startAddress, 5, 16, QLatin1Char('0'))
+                     .arg(imageCrc32(bytes[i]), 8, 16, QLatin1Char('0'));
   }
-  const QString options =
-      QString::fromLatin1(optionName(r.option)) + (r.readBack ? QStringLiteral(" --read-back") : QString());
-  const auto logged = [&](const Outcome& o) {
-    QString error;
-    const std::lock_guard<std::mutex> lock(logMutex);
-    if (!r.dryRun && !appendUpdateLog(project, updateLogLine(*address, options, o.exitCode, sending, o.result), &error))
-      voice.say(QStringLiteral("warning: this update is not in the log: ") + error);
-    return o;
-  };
-  const Outcome stoppedBefore{kExitInterrupted, stoppedResult(QStringLiteral("unchanged"))};
-  if (stopAsked()) return logged(stoppedBefore);
+  run.options =
+      QString::fromLatin1(optionName(run.r.option)) + (run.r.readBack ? QStringLiteral(" --read-back") : QString());
+  return std::nullopt;
+}
 
-  // The reachability check of the window.
-  voice.say(QStringLiteral("checking %1").arg(shown));
+// `o` as the result of the run, written to the project's update log (a dry run writes nothing).
+Outcome logged(const UpdateRun& run, const Outcome& o) {
+  QString error;
+  const std::lock_guard<std::mutex> lock(logMutex);
+  if (!run.r.dryRun &&
+      !appendUpdateLog(run.project, updateLogLine(run.address, run.options, o.exitCode, run.sending, o.result), &error))
+    run.voice.say(QStringLiteral("warning: this update is not in the log: ") + error);
+  return o;
+}
+
+// The reachability check of the window: nothing when the converter answers.
+std::optional<Outcome> checkReachable(const UpdateRun& run) {
+  run.voice.say(QStringLiteral("checking %1").arg(run.shown));
   std::unique_ptr<EchoClient> client = makeSystemEchoClient();
   PingClock clock = PingClock::system();
   clock.stopRequested = stopAsked;
-  const PingOutcome ping = sendPing(*client, shown, clock);
-  if (ping.failure == PingOutcome::Failure::Stopped || stopAsked()) return logged(stoppedBefore);
-  if (!ping.reachable) {
-    if (ping.failure == PingOutcome::Failure::NotPermitted)
-      return logged(
-          fail(kExitUnreachable,
-               QStringLiteral("not checked: this computer permits this program no ICMP echo request (%1); "
-                              "run it as root or give it the right to raw sockets (setcap cap_net_raw+ep kolvane-cli)")
-                   .arg(ping.error)));
-    if (ping.pingRes == PingReplyEmpty)
-      return logged(fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::DeviceNotFound).simplified()));
-    return logged(
-        fail(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::ErrorCheckTheIpAddress).simplified()));
+  const PingOutcome ping = sendPing(*client, run.shown, clock);
+  if (ping.failure == PingOutcome::Failure::Stopped || stopAsked()) return stoppedBefore();
+  if (ping.reachable) return std::nullopt;
+  if (ping.failure == PingOutcome::Failure::NotPermitted)
+    return ending(
+        kExitUnreachable,
+        QStringLiteral("not checked: this computer permits this program no ICMP echo request (%1); "
+                       "run it as root or give it the right to raw sockets (setcap cap_net_raw+ep kolvane-cli)")
+            .arg(ping.error));
+  if (ping.pingRes == PingReplyEmpty)
+    return ending(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::DeviceNotFound).simplified());
+  return ending(kExitUnreachable, QStringLiteral("not reachable: ") + T(Txt::ErrorCheckTheIpAddress).simplified());
+}
+
+// What the update changes against the images last sent to this address from this project.
+void sayWhatChanges(const UpdateRun& run) {
+  QList<std::pair<QString, QByteArray>> next;
+  for (const SentImage& image : run.sending) next.push_back({image.name, image.bytes});
+  const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(run.project, run.address), next);
+  if (!changes) {
+    run.voice.say(
+        QStringLiteral("first update of %1 from this project: no images sent earlier to compare with").arg(run.shown));
+  } else if (changes->isEmpty()) {
+    run.voice.say(QStringLiteral("the images are the same as the ones last sent to %1").arg(run.shown));
+  } else {
+    run.voice.say(QStringLiteral("what changes on %1 against the images last sent to it:").arg(run.shown));
+    for (const QString& line : *changes) run.voice.say(QStringLiteral("  ") + line);
   }
+}
 
-  // What the update changes against the images last sent to this address from this project.
-  {
-    QList<std::pair<QString, QByteArray>> next;
-    for (const SentImage& image : sending) next.push_back({image.name, image.bytes});
-    const std::optional<QStringList> changes = diffAgainstFolder(sentImagesFolder(project, *address), next);
-    if (!changes) {
-      voice.say(
-          QStringLiteral("first update of %1 from this project: no images sent earlier to compare with").arg(shown));
-    } else if (changes->isEmpty()) {
-      voice.say(QStringLiteral("the images are the same as the ones last sent to %1").arg(shown));
-    } else {
-      voice.say(QStringLiteral("what changes on %1 against the images last sent to it:").arg(shown));
-      for (const QString& line : *changes) voice.say(QStringLiteral("  ") + line);
-    }
-  }
-
-  if (r.dryRun) return {kExitDone, QStringLiteral("dry run, would send %1").arg(sizes.join(QStringLiteral(", ")))};
-
-  const QString program = updaterProgramPath(workspace);
-  if (!QFileInfo(program).isFile())
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterIsMissing).arg(program)));
-  if (stopAsked()) return logged(stoppedBefore);
-  ProgressPrinter progress(voice);
-  ProgramWait wait;
-  wait.environment = {QStringLiteral("KOLVANE_UPDATER_FOR_CONFIGURATOR=1")};
-  wait.tick = [&progress](qint64, const QStringList& lines) { progress.take(lines); };
-  wait.stopRequested = stopAsked;
-  wait.endNow = endAsked;
-  const ProgramOutcome ran = Start_Program(program, {QStringLiteral("--job"), jobPath}, true, wait);
-  progress.finish();
-
-  const QStringList lines = ran.output.split(u'\n');
+// How the device updater ended, when it did not end done and verified; nothing when it did.
+std::optional<Outcome> updaterFailed(const ProgramOutcome& ran, const QStringList& lines, const QString& program,
+                                     int limitMs) {
   for (const QString& line : lines)
     if (line.trimmed().startsWith(QLatin1String("@ABORTED ")))
-      return logged(fail(kExitInterrupted, stoppedResult(line.trimmed().section(u' ', 1, 1))));
+      return ending(kExitInterrupted, stoppedResult(line.trimmed().section(u' ', 1, 1)));
   if (ran.state == ProgramOutcome::State::Ended)
-    return logged(fail(kExitInterrupted,
-                       QStringLiteral("stopped at once (Ctrl-C twice), the converter is in an unknown state: "
-                                      "the device updater was ended in the middle of its work; run the update again")));
+    return ending(kExitInterrupted,
+                  QStringLiteral("stopped at once (Ctrl-C twice), the converter is in an unknown state: "
+                                 "the device updater was ended in the middle of its work; run the update again"));
   if (ran.state == ProgramOutcome::State::NotStarted)
-    return logged(
-        fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterCouldNot).arg(program, ran.error)));
+    return ending(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterCouldNot).arg(program, ran.error));
   if (ran.state == ProgramOutcome::State::TimedOut)
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") +
-                                        T(Txt::TheDeviceUpdaterHasNot).arg(wait.limitMs / 1000).simplified()));
+    return ending(kExitFailed,
+                  QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterHasNot).arg(limitMs / 1000).simplified());
   if (ran.crashed)
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterEndedAbnormally).simplified()));
+    return ending(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterEndedAbnormally).simplified());
   if (ran.exitCode != 0) {
     const QString why = updaterFailure(ran.output);
-    return logged(fail(kExitFailed, QStringLiteral("failed: ") +
-                                        (why.isEmpty() ? QStringLiteral("exit code %1").arg(ran.exitCode) : why)));
+    return ending(kExitFailed, QStringLiteral("failed: ") +
+                                   (why.isEmpty() ? QStringLiteral("exit code %1").arg(ran.exitCode) : why));
   }
+  return std::nullopt;
+}
 
-  // Done and verified on the converter: the images sent are kept for the next comparison.
+// Done and verified on the converter: the images written as the updater lists them, and the
+// images sent kept for the next comparison.
+Outcome doneAndVerified(const UpdateRun& run, const QStringList& lines) {
   QStringList written;
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();  // @IMAGE <operation> <bytes> <read back 1|0> <file>
@@ -388,9 +417,44 @@ Outcome runUpdate(const Request& r, const Voice& voice) {
                      .arg(line.section(u' ', 4), line.section(u' ', 2, 2),
                           line.section(u' ', 3, 3) == QLatin1String("1") ? QStringLiteral(" read back") : QString());
   }
-  if (QString error; !keepSentImages(project, *address, sending, &error))
-    voice.say(QStringLiteral("warning: the images sent are not kept for the next comparison: ") + error);
-  return logged({kExitDone, QStringLiteral("done, verified: ") + written.join(QStringLiteral(", "))});
+  if (QString error; !keepSentImages(run.project, run.address, run.sending, &error))
+    run.voice.say(QStringLiteral("warning: the images sent are not kept for the next comparison: ") + error);
+  return {kExitDone, QStringLiteral("done, verified: ") + written.join(QStringLiteral(", "))};
+}
+
+// Runs the device updater on the run's job, its progress on standard error, and tells how it
+// ended.
+Outcome sendImages(const UpdateRun& run) {
+  const QString program = updaterProgramPath(run.workspace);
+  if (!QFileInfo(program).isFile())
+    return ending(kExitFailed, QStringLiteral("failed: ") + T(Txt::TheDeviceUpdaterIsMissing).arg(program));
+  if (stopAsked()) return stoppedBefore();
+  ProgressPrinter progress(run.voice);
+  ProgramWait wait;
+  wait.environment = {QStringLiteral("KOLVANE_UPDATER_FOR_CONFIGURATOR=1")};
+  wait.tick = [&progress](qint64, const QStringList& lines) { progress.take(lines); };
+  wait.stopRequested = stopAsked;
+  wait.endNow = endAsked;
+  const ProgramOutcome ran = Start_Program(program, {QStringLiteral("--job"), run.jobPath}, true, wait);
+  progress.finish();
+
+  const QStringList lines = ran.output.split(u'\n');
+  if (auto failed = updaterFailed(ran, lines, program, wait.limitMs)) return *failed;
+  return doneAndVerified(run, lines);
+}
+
+Outcome runUpdate(const Request& r, const Voice& voice) {
+  UpdateRun run(r, voice);
+  if (auto refused = checkTarget(run)) return *refused;
+  // The images are compiled (or taken from bin/) and copied into a folder of this run, together
+  // with its job file.
+  if (auto refused = compileImages(run)) return *refused;
+  if (auto failed = prepareRunFolder(run)) return *failed;
+  if (stopAsked()) return logged(run, stoppedBefore());
+  if (auto unreachable = checkReachable(run)) return logged(run, *unreachable);
+  sayWhatChanges(run);
+  if (r.dryRun) return {kExitDone, QStringLiteral("dry run, would send %1").arg(run.sizes.join(QStringLiteral(", ")))};
+  return logged(run, sendImages(run));
 }
 
 // --- the batch ------------------------------------------------------------------------------
@@ -416,56 +480,69 @@ bool parseOption(const QString& word, Request* r) {
   return true;
 }
 
-int runBatch(const QString& file, int jobs, const Request& defaults) {
+// One line of the batch file, "PROJECT ADDRESS [OPTION ...]" split into `words`, into `l`; false,
+// with the error printed, when it cannot be used. `seen` holds the line of each address so far.
+bool parseBatchLine(const QString& file, const QDir& base, const QStringList& words, QMap<quint32, int>& seen,
+                    BatchLine* l) {
+  const int number = l->number;
+  if (words.size() < 2) {
+    printError(QStringLiteral("%1 line %2: expected PROJECT ADDRESS [OPTION ...]").arg(file).arg(number));
+    return false;
+  }
+  l->request.project = base.absoluteFilePath(words[0]);
+  l->projectName = QFileInfo(words[0]).fileName();
+  l->request.address = words[1];
+  for (const QString& w : words.mid(2))
+    if (!parseOption(w, &l->request)) {
+      printError(QStringLiteral("%1 line %2: unknown option %3").arg(file).arg(number).arg(w));
+      return false;
+    }
+  if (const auto a = parseAddress(l->request.address)) {
+    if (seen.contains(*a)) {
+      printError(QStringLiteral("%1 line %2: %3 is already updated by line %4")
+                     .arg(file)
+                     .arg(number)
+                     .arg(formatAddress(*a))
+                     .arg(seen[*a]));
+      return false;
+    }
+    seen[*a] = number;
+  }
+  return true;
+}
+
+// The converters listed in `file`, each with `defaults` and the options of its line; false, with
+// the error printed, when the file cannot be read, a line cannot be used or none is listed.
+bool readBatchFile(const QString& file, const Request& defaults, QList<BatchLine>* lines) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
     printError(QStringLiteral("cannot read %1: %2").arg(file, f.errorString()));
-    return kExitUsage;
+    return false;
   }
   const QDir base = QFileInfo(file).absoluteDir();
-  QList<BatchLine> lines;
   QMap<quint32, int> seen;
   int number = 0;
   while (!f.atEnd()) {
     ++number;
     const QString text = QString::fromUtf8(f.readLine()).trimmed();
     if (text.isEmpty() || text.startsWith(u'#')) continue;
-    const QStringList words = QProcess::splitCommand(text);
     BatchLine l;
     l.number = number;
     l.request = defaults;
-    if (words.size() < 2) {
-      printError(QStringLiteral("%1 line %2: expected PROJECT ADDRESS [OPTION ...]").arg(file).arg(number));
-      return kExitUsage;
-    }
-    l.request.project = base.absoluteFilePath(words[0]);
-    l.projectName = QFileInfo(words[0]).fileName();
-    l.request.address = words[1];
-    for (const QString& w : words.mid(2))
-      if (!parseOption(w, &l.request)) {
-        printError(QStringLiteral("%1 line %2: unknown option %3").arg(file).arg(number).arg(w));
-        return kExitUsage;
-      }
-    if (const auto a = parseAddress(l.request.address)) {
-      if (seen.contains(*a)) {
-        printError(QStringLiteral("%1 line %2: %3 is already updated by line %4")
-                       .arg(file)
-                       .arg(number)
-                       .arg(formatAddress(*a))
-                       .arg(seen[*a]));
-        return kExitUsage;
-      }
-      seen[*a] = number;
-    }
-    lines << l;
+    if (!parseBatchLine(file, base, QProcess::splitCommand(text), seen, &l)) return false;
+    *lines << l;
   }
-  if (lines.isEmpty()) {
+  if (lines->isEmpty()) {
     printError(QStringLiteral("%1 lists no converter").arg(file));
-    return kExitUsage;
+    return false;
   }
+  return true;
+}
 
-  // Each project is compiled once, before any run starts, so that parallel runs of one project
-  // send the same images and never write them at the same time.
+// Each project is compiled once, before any run starts, so that parallel runs of one project
+// send the same images and never write them at the same time. A line whose project cannot be
+// compiled gets its refusal and never starts.
+void compileProjects(QList<BatchLine>& lines) {
   QMap<QString, QString> compiled;  // project folder -> refusal (empty: compiled)
   for (BatchLine& l : lines) {
     const QString key = QDir::cleanPath(l.request.project);
@@ -474,7 +551,7 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
       QString error;
       if (!QFileInfo(key).isDir())
         error = QStringLiteral("%1 is not a project folder").arg(QDir::toNativeSeparators(key));
-      else if (!compileAndWriteBankFiles(key, &error)) error = error.simplified();
+      else if (!compileAndWriteBankFiles(key, textTable(), &error)) error = error.simplified();
       compiled[key] = error;
     }
     if (!compiled[key].isEmpty()) {
@@ -482,9 +559,13 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
       l.started = true;  // never starts
     }
   }
+}
 
-  // At most `jobs` updates at once, each on a thread of this program with its own folder, job
-  // file and updater process; the lines of each carry its address.
+// At most `jobs` updates at once, each on a thread of this program with its own folder, job
+// file and updater process; the lines of each carry its address.
+void runInParallel(QList<BatchLine>& lines, int jobs) {
+  // The runs word their results at the same time: the texts are built before they start.
+  textTable().at(0);
   std::atomic<int> next{0};
   BatchLine* const line = lines.data();  // detached here, never by the threads
   const int count = int(lines.size());
@@ -511,8 +592,10 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
     threads.back()->start();
   }
   for (auto& t : threads) t->wait();
+}
 
-  // The summary: one row per converter.
+// The summary on standard output: one row per converter, then how many succeeded (returned).
+int printSummary(const QList<BatchLine>& lines) {
   int wAddress = 7, wProject = 7;
   for (const BatchLine& l : lines) {
     wAddress = std::max(wAddress, int(l.request.address.size()));
@@ -533,6 +616,15 @@ int runBatch(const QString& file, int jobs, const Request& defaults) {
             .arg(l.outcome.result));
   }
   out(QStringLiteral("%1 of %2 succeeded").arg(succeeded).arg(lines.size()));
+  return succeeded;
+}
+
+int runBatch(const QString& file, int jobs, const Request& defaults) {
+  QList<BatchLine> lines;
+  if (!readBatchFile(file, defaults, &lines)) return kExitUsage;
+  compileProjects(lines);
+  runInParallel(lines, jobs);
+  const int succeeded = printSummary(lines);
   if (stopAsked()) return kExitInterrupted;
   return succeeded == lines.size() ? kExitDone : kExitFailed;
 }

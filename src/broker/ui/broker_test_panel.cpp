@@ -102,10 +102,10 @@ void BrokerTestPanel::showResult() {
     const bool reached = s.verdict != StageVerdict::Skipped && s.verdict != StageVerdict::NotUsed;
     if (running && !reached && s.stage != runningStage_ && s.stage > runningStage_) break;
     if (running && s.stage == runningStage_ && s.verdict == StageVerdict::Skipped) {
-      html += QStringLiteral("<div><b>%1...</b></div>").arg(esc(stageName(s.stage)));
+      html += QStringLiteral("<div><b>%1...</b></div>").arg(esc(stageName(texts_, s.stage)));
       break;
     }
-    const QStringList lines = reportLines(s);
+    const QStringList lines = reportLines(texts_, s);
     const bool bad = s.verdict == StageVerdict::Failed || s.verdict == StageVerdict::TimedOut ||
                      s.verdict == StageVerdict::Cancelled;
     html += QStringLiteral("<div><b%1>%2</b></div>")

@@ -237,7 +237,7 @@ void TFDataMap::showProject(const QString& projectPath) {
   projectPath_ = projectPath;
   error_.clear();
   QString error;
-  std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(projectPath), &error);
+  std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(projectPath), texts_, &error);
   if (!map) error_ = texts_.at(Txt::TheProjectDoesNotCompile).arg(error);
   const MapView keep = Map->view();
   const bool sameProject = Map->drawing().map().segments.size() == (map ? map->segments.size() : 0);

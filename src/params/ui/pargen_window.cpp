@@ -28,6 +28,7 @@
 #include "params/param_checks.h"
 #include "params/ui/collapsible_panel.h"
 #include "text/build_info.h"
+#include "text/check_words.h"
 #include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
@@ -533,7 +534,7 @@ bool TFParGen::Controllo_Dati() {
   const ParamSet p = values();
   const auto failure = checkParameters(p);
   if (!failure) return true;
-  messages_.error(failure->message);
+  messages_.error(wordFailure(texts_, *failure));
   // A value the file cannot hold: its field.
   if (failure->textIndex == Txt::TheFieldHoldsAControl && failure->column >= 0) {
     focusField(control(failure->column));
@@ -569,12 +570,12 @@ void TFParGen::Btn_OKClick() {
   }
   // What the compiler makes of the values: its refusals stop here, its warnings are asked about.
   const QByteArray bytes = serializeParGen(values());
-  const FileVerdict verdict = verdictWith(ws_.projectFiles(), ProjectFileKind::ParGen, bytes);
+  const FileVerdict verdict = verdictWith(ws_.projectFiles(), ProjectFileKind::ParGen, bytes, texts_);
   if (!verdict.error.isEmpty()) {
     messages_.error(verdict.error);
     return;
   }
-  if (!verdict.warnings.empty() && !messages_.question(warningsQuestion(verdict.warnings))) return;
+  if (!verdict.warnings.empty() && !messages_.question(warningsQuestion(texts_, verdict.warnings))) return;
   if (loadFailed_ && QFileInfo::exists(ws_.ParGen_File) &&
       !messages_.question(texts_.at(Txt::CouldNotBeReadWhen).arg(QDir::toNativeSeparators(ws_.ParGen_File))))
     return;

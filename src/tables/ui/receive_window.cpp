@@ -15,7 +15,7 @@ TFReceiveJ1939::TFReceiveJ1939(Workspace& ws, const TextTable& texts, MessageSer
                          QSize(876, 337),
                          {64, 64, 104, 118, 73, 58, 84, 80, 68, 86},
                          &Workspace::J1939_Rec_Frames_File,
-                         [](const QString& path, Table& t) { return readReceiveFile(path, t); },
+                         [&texts](const QString& path, Table& t) { return readReceiveFile(path, t, texts); },
                          ProjectFileKind::ReceiveFrames,
                          serializeReceiveFile,
                          firstReceiveFailure,

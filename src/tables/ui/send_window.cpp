@@ -15,7 +15,7 @@ TFTransmitJ1939::TFTransmitJ1939(Workspace& ws, const TextTable& texts, MessageS
                          QSize(800, 337),
                          {56, 70, 64, 104, 58, 64, 84, 66, 74, 88},
                          &Workspace::J1939_Send_Frames_File,
-                         [](const QString& path, Table& t) { return readSendFile(path, t); },
+                         [&texts](const QString& path, Table& t) { return readSendFile(path, t, texts); },
                          ProjectFileKind::SendFrames,
                          serializeSendFile,
                          firstSendFailure,

@@ -547,7 +547,7 @@ void TableGrid::Copy_Table_Row(int row) {
 PasteOutcome TableGrid::Paste_Table_Row(int row, bool copyFlag) {
   delegate_->finishEditing();
   model_->beginEdit();
-  const PasteOutcome out = kv::Paste_Table_Row(table(), row, copyFlag);
+  const PasteOutcome out = kv::Paste_Table_Row(table(), row, copyFlag, messages_, texts_);
   model_->endEdit();
   if (out == PasteOutcome::Pasted) model_->rowsChanged(row, row);
   return out;
@@ -956,7 +956,7 @@ bool TableGrid::importCsv(const QString& path) {
   }
   Table read(layout());
   QString error;
-  if (!tableFromCsv(file.bytes, read, &error)) {
+  if (!tableFromCsv(file.bytes, read, texts_, &error)) {
     messages_.error(QDir::toNativeSeparators(path) + QStringLiteral(": ") + error);
     return false;
   }

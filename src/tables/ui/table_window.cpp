@@ -11,6 +11,7 @@
 #include "common/atomicfile.h"
 #include "common/messages.h"
 #include "compiler/project_check.h"
+#include "text/check_words.h"
 #include "text/text_ids.h"
 #include "text/texts.h"
 #include "project/workspace.h"
@@ -132,7 +133,7 @@ void TableWindow::rememberLook() {
 }
 
 void TableWindow::showFailure(TableGrid* grid, const CheckFailure& f) {
-  messages_.error(f.message);
+  messages_.error(wordFailure(texts_, f));
   if (grid && f.row >= 0 && f.column >= 1) grid->setCurrentCell(f.row + 1, f.column);
   backToGrid(grid);
 }
@@ -157,13 +158,13 @@ void TableWindow::Btn_OKClick() {
   }
   // What the compiler makes of the table: its refusals stop here, its warnings are asked about.
   const QByteArray bytes = fileBytes();
-  const FileVerdict verdict = verdictWith(projectFiles(), fileKind(), bytes);
+  const FileVerdict verdict = verdictWith(projectFiles(), fileKind(), bytes, texts_);
   if (!verdict.error.isEmpty()) {
     messages_.error(verdict.error);
     backToGrid();
     return;
   }
-  if (!verdict.warnings.empty() && !messages_.question(warningsQuestion(verdict.warnings))) {
+  if (!verdict.warnings.empty() && !messages_.question(warningsQuestion(texts_, verdict.warnings))) {
     backToGrid();
     return;
   }

@@ -66,14 +66,14 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, const TextTable& texts, Messag
       Txt::ReadFrom, Txt::ReadFromHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
         if (!positions_) return TableModel::ComputedCell{};
         const ArrayLink link =
-            publishSources(t, row, receiveBytes_, fileRows(ACG_Pub->tableModel(), pub::Topic, pubRows_));
+            publishSources(texts_, t, row, receiveBytes_, fileRows(ACG_Pub->tableModel(), pub::Topic, pubRows_));
         return TableModel::ComputedCell{link.text, link.hint, link.warning};
       }));
   ACG_Sub->tableModel()->setComputedColumn(
       Txt::SentBy, Txt::SentByHint, TableModel::ComputedFull([this, fileRows](const Table& t, int row) {
         if (!positions_) return TableModel::ComputedCell{};
         const ArrayLink link =
-            subscribeTakers(t, row, sendBytes_, fileRows(ACG_Sub->tableModel(), sub::Topic, subRows_));
+            subscribeTakers(texts_, t, row, sendBytes_, fileRows(ACG_Sub->tableModel(), sub::Topic, subRows_));
         return TableModel::ComputedCell{link.text, link.hint, false};
       }));
   for (TableGrid* g : {ACG_Pub, ACG_Sub}) g->tableModel()->setComputedAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -161,13 +161,13 @@ bool TFMQTT_Set_Topic::readFrameFiles() {
   bool changed = parGen;
   if (receiveFile_.changed(ws().J1939_Rec_Frames_File)) {
     Table t(receiveLayout());
-    if (receiveFile_.exists) readReceiveFile(receiveFile_.path, t);
+    if (receiveFile_.exists) readReceiveFile(receiveFile_.path, t, texts_);
     receiveBytes_ = receiveFrameBytes(t);
     changed = true;
   }
   if (sendFile_.changed(ws().J1939_Send_Frames_File)) {
     Table t(sendLayout());
-    if (sendFile_.exists) readSendFile(sendFile_.path, t);
+    if (sendFile_.exists) readSendFile(sendFile_.path, t, texts_);
     sendBytes_ = sendFrameBytes(t);
     changed = true;
   }
@@ -189,7 +189,7 @@ void TFMQTT_Set_Topic::FormShow() {
   if (edited || fileChanged || !topicFile_.exists) {
     tables_.allowCrLf = CB_Allow_CR_LF->isChecked();
     takeFileStamp();
-    setLoadReport(readTopicFile(filePath(), tables_));  // empties both tables first
+    setLoadReport(readTopicFile(filePath(), tables_, texts_));  // empties both tables first
     allowCrLfRead_ = tables_.allowCrLf;
     CB_Allow_CR_LF->setChecked(tables_.allowCrLf);
     ACG_Pub->tableReloaded();
@@ -230,7 +230,7 @@ QString grouped(qint64 n) {
 
 void TFMQTT_Set_Topic::updateAreaUsage() {
   areaTimer_->stop();
-  const FileVerdict v = verdictWith(projectFiles(), ProjectFileKind::Topics, fileBytes());
+  const FileVerdict v = verdictWith(projectFiles(), ProjectFileKind::Topics, fileBytes(), texts_);
   if (!v.areaSize) {
     L_MQTT_Area->clear();
     return;
@@ -238,7 +238,7 @@ void TFMQTT_Set_Topic::updateAreaUsage() {
   const bool fits = *v.areaSize <= uint32_t(kMqttAreaCapacity);
   L_MQTT_Area->setText(texts_.at(Txt::MQTTAreaOfBytes).arg(grouped(*v.areaSize), grouped(kMqttAreaCapacity)));
   L_MQTT_Area->setStyleSheet(fits ? QString() : QStringLiteral("color: #C00000; font-weight: bold;"));
-  L_MQTT_Area->setToolTip(fits ? QString() : mqttAreaTooLargeText(*v.areaSize));
+  L_MQTT_Area->setToolTip(fits ? QString() : mqttAreaTooLargeText(texts_, *v.areaSize));
 }
 
 void TFMQTT_Set_Topic::resizeEvent(QResizeEvent* event) {

@@ -186,7 +186,7 @@ TEST_F(MapWindowTest, AProjectThatDoesNotCompileSaysWhy) {
 TEST_F(MapWindowTest, SvgPictureHoldsEverySegment) {
   writeProject(dir);
   QString error;
-  const std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(dir.path()), &error);
+  const std::optional<DataMap> map = mapProject(ProjectFiles::inFolder(dir.path()), textTable(), &error);
   ASSERT_TRUE(map) << error.toStdString();
   QTemporaryDir out;
   const QString file = out.filePath("map.svg");

@@ -131,14 +131,14 @@ TEST_F(OneVerdict, BrokenFilesAreRefusedAlikeByTheWindowCheckAndTheCompiler) {
     put(ProjectFileKind::ParGen, "<Par_Gen><NTP_Poll_Time>60</NTP_Poll_Time></Par_Gen>");
     put(b.kind, b.bytes);
 
-    ConfigurationCompiler c(files());
+    ConfigurationCompiler c(files(), textTable());
     QString compilerSays;
     ASSERT_FALSE(c.Compile_Project(&compilerSays));
     EXPECT_TRUE(compilerSays.contains(QLatin1String(b.reason))) << compilerSays.toStdString();
     EXPECT_EQ(c.failedFile, b.kind);
 
     // check reports the compiler's refusal in the same words, under the same file.
-    const ProjectReport report = checkProject(files());
+    const ProjectReport report = checkProject(files(), textTable());
     const bool same = std::any_of(report.errors.begin(), report.errors.end(),
                                   [&](const ProjectIssue& i) { return i.file == b.kind && i.message == compilerSays; });
     EXPECT_TRUE(same) << compilerSays.toStdString();
@@ -207,7 +207,7 @@ TEST_F(OneVerdict, TheTopicWindowRefusesWhatTheCompilerWouldRefuse) {
   w.Btn_OK->click();
   EXPECT_FALSE(w.isVisible());
   QString error;
-  ConfigurationCompiler c(files());
+  ConfigurationCompiler c(files(), textTable());
   EXPECT_TRUE(c.Compile_Project(&error)) << error.toStdString();
 }
 
@@ -245,7 +245,7 @@ TEST_F(OneVerdict, WarningsAreAskedAboutAtOkAndListedByCheck) {
   msgs.messages.answers = {true};
   w.Btn_OK->click();
   EXPECT_FALSE(w.isVisible());
-  const ProjectReport report = checkProject(files());
+  const ProjectReport report = checkProject(files(), textTable());
   EXPECT_TRUE(report.errors.empty());
   QStringList listed;
   for (const ProjectIssue& i : report.warnings) listed << i.message;

@@ -250,7 +250,7 @@ TEST_F(WindowsTest, AFileChangedOnDiskAfterOpeningIsOverwrittenOnlyWhenTheUserSa
     receive.Btn_OK->click();
     EXPECT_FALSE(receive.isVisible());
     Table back(receiveLayout());
-    readReceiveFile(ws.J1939_Rec_Frames_File, back);
+    readReceiveFile(ws.J1939_Rec_Frames_File, back, textTable());
     EXPECT_EQ(back.cell(1, rec::PGN), u"1");
   }
 }

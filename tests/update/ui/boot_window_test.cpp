@@ -333,7 +333,7 @@ TEST_F(BootWindow, ShowsWhatChangesBeforeTheTransfer) {
         project + QStringLiteral("/ParGen.xml"),
         QByteArray("<Par_Gen><J1939_BAUDRATE>") + code + "</J1939_BAUDRATE></Par_Gen><!--SW_VERSION = 1.104-->");
     QString error;
-    ASSERT_TRUE(compileAndWriteBankFiles(project, &error)) << error.toStdString();
+    ASSERT_TRUE(compileAndWriteBankFiles(project, textTable(), &error)) << error.toStdString();
   };
   const auto update = [&](bool goOn) {
     box_.messages.clear();
