@@ -49,6 +49,7 @@ QString noRootText(const QString& what);
 inline std::optional<char16_t> unstorableCharacter(const QString& text) {
   for (QChar c : text) {
     const char16_t u = c.unicode();
+    if (char16_t(u - 0x20) < 0xFFDE) continue;  // U+0020..U+FFFD: the usual case
     if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF) return u;
   }
   return std::nullopt;

@@ -12,9 +12,9 @@ Table::Table(const TableLayout& layout)
       cols_(layout.columnCount() - 1),
       cells_(size_t(rows_) * size_t(cols_)) {}
 
-const QString& Table::cell(int row, int column) const {
+const QString& Table::emptyCell() {
   static const QString empty;
-  return inRange(row, column) ? at(row, column) : empty;
+  return empty;
 }
 
 void Table::setCell(int row, int column, QString text) {

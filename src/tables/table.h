@@ -54,7 +54,7 @@ class Table {
   int columnCount() const { return cols_ + 1; }  // C
 
   // Row 1..N, column 1..C-1. Out-of-range positions read as an empty text and ignore writes.
-  const QString& cell(int row, int column) const;
+  const QString& cell(int row, int column) const { return inRange(row, column) ? at(row, column) : emptyCell(); }
   void setCell(int row, int column, QString text);
   // Cells 1..C-1 of a row, in column order.
   QStringList rowTexts(int row) const;
@@ -70,6 +70,7 @@ class Table {
   int activeRows(int keyColumn, bool blanksAreEmpty) const;
 
  private:
+  static const QString& emptyCell();
   bool inRange(int row, int column) const { return row >= 1 && row <= rows_ && column >= 1 && column <= cols_; }
   QString& at(int row, int column) { return cells_[size_t((row - 1) * cols_ + column - 1)]; }
   const QString& at(int row, int column) const { return cells_[size_t((row - 1) * cols_ + column - 1)]; }
