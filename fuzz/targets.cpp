@@ -109,6 +109,29 @@ void xmlLoader(const uint8_t* d, size_t n) {
   const bool okA = parseProjectXml(data, QStringLiteral("a.xml"), ProjectFileKind::ParGen, a);
   const bool okB = parseProjectXml(data, QStringLiteral("a.xml"), ProjectFileKind::Topics, b);
   require(okA == okB, "the project loader decides differently for two kinds of file");
+  // The flat form, read in the scan where it can be, is what the tree gives.
+  ProjectXml flat;
+  const bool okFlat =
+      parseProjectXml(data, QStringLiteral("a.xml"), ProjectFileKind::Topics, flat, ProjectXmlForm::Flat);
+  require(okFlat == okB, "the flat form and the tree decide differently");
+  if (okFlat) {
+    xml::FlatXml fromTree;
+    xml::flatFromTree(b.doc, fromTree);
+    require(flat.flat.elements.size() == fromTree.elements.size() &&
+                flat.flat.attributes.size() == fromTree.attributes.size(),
+            "the flat form holds other elements or attributes than the tree");
+    for (size_t i = 0; i < fromTree.elements.size(); ++i) {
+      const auto& e = flat.flat.elements[i];
+      const auto& t = fromTree.elements[i];
+      require(e.name == t.name && e.text == t.text && e.firstChild == t.firstChild && e.nextSibling == t.nextSibling &&
+                  e.firstAttribute == t.firstAttribute && e.attributeCount == t.attributeCount,
+              "an element of the flat form differs from the tree's");
+    }
+    for (size_t i = 0; i < fromTree.attributes.size(); ++i)
+      require(flat.flat.attributes[i].name == fromTree.attributes[i].name &&
+                  flat.flat.attributes[i].value == fromTree.attributes[i].value,
+              "an attribute of the flat form differs from the tree's");
+  }
 }
 
 // --- Integers and texts ------------------------------------------------------------------------
