@@ -16,8 +16,9 @@ class MessageService {
   virtual bool question(const QString& text) = 0;     // Yes / No; true for Yes
 };
 
-// The program's service, for code below the windows (windows never call it). Without one
-// installed, messages go to standard error and questions are answered No.
+// A service without windows: kolvane-cli and the tests reach it by this name (nothing under src/
+// does; scripts/check_floors.sh keeps it so). Without one installed, messages go to standard
+// error and questions are answered No.
 MessageService& messages();
 // Installs `service` (not owned); nullptr restores the fallback.
 void setMessageService(MessageService* service);

@@ -66,7 +66,7 @@ bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QSt
   // last row that converted it is shared when the bytes are the same, which spares most
   // conversions (the cache starts as the empty text).
   struct Last {
-    std::string bytes;
+    std::string_view bytes;  // in the document, which outlives the reading
     QString text;
   };
   std::vector<Last> last(static_cast<size_t>(columns));
@@ -100,7 +100,7 @@ bool readRows(xml::FlatNode parent, Table& table, const QString& file, const QSt
         if (sameAscii(table.cell(row, c), value, size)) continue;  // shown again: the cell is right
         Last& l = last[size_t(c)];
         if (l.bytes.size() != size || std::memcmp(l.bytes.data(), value, size) != 0) {
-          l.bytes.assign(value, size);
+          l.bytes = a->value;
           l.text = QString::fromUtf8(value, qsizetype(size));
         }
         table.setCell(row, c, l.text);
