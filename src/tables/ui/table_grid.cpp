@@ -1,5 +1,7 @@
 #include "tables/ui/table_grid.h"
 
+#include <optional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -727,6 +729,85 @@ void TableGrid::pasteFromClipboard() {
   }
 }
 
+namespace {
+
+// Places pasted values into the table's cells and counts in the report what it placed and what it left out.
+class CellPaster {
+ public:
+  CellPaster(TableModel& model, const TextTable& texts, PasteReport& report)
+      : model_(model), texts_(texts), report_(report) {}
+
+  // Takes `value` into one cell when the cell can hold it.
+  void place(int row, int column, const QString& value) {
+    ++report_.offered;
+    if (!model_.isDataColumn(column)) {
+      ++report_.readOnly;
+      return;
+    }
+    if (const std::optional<QString> text = cellText(row, column, value)) {
+      model_.table().setCell(row, column, *text);
+      ++report_.pasted;
+    }
+  }
+
+  // One value into every cell of the block; returns the last cell (column, row).
+  QPoint fill(const QRect& block, const QList<int>& columns, const QString& value) {
+    for (int r = block.top(); r <= block.bottom(); ++r)
+      for (int c : columns) place(r, c, value);
+    return QPoint(block.right(), block.bottom());
+  }
+
+  // The rows of values from row `top` on, over `columns`, values beyond the table counted as
+  // left out; returns the last cell (column, row) that took a value, `last` when none did.
+  QPoint rows(const CellBlock& cells, int top, const QList<int>& columns, QPoint last) {
+    for (int i = 0; i < cells.size(); ++i) {
+      const int row = top + i;
+      const QStringList& values = cells[i];
+      if (row > model_.table().rowCount()) {
+        report_.offered += int(values.size());
+        report_.belowLastRow += int(values.size());
+        continue;
+      }
+      for (int j = 0; j < values.size(); ++j) {
+        if (j >= columns.size()) {
+          ++report_.offered;
+          ++report_.pastLastColumn;
+          continue;
+        }
+        place(row, columns[j], values[j]);
+        last = QPoint(std::max(last.x(), columns[j]), row);
+      }
+    }
+    return last;
+  }
+
+ private:
+  // The text a data cell takes for `value` (check boxes take Y or N, lists one of their items),
+  // or nothing with the refusal noted.
+  std::optional<QString> cellText(int row, int column, const QString& value) {
+    const ColumnSpec& col = model_.table().layout().column(column);
+    auto header = [&] { return model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    if (col.editor == CellEditor::CheckBox) {
+      const QString v = value.trimmed().toUpper();
+      if (v == u"Y" || v == u"N") return v;
+      if (v.isEmpty()) return QStringLiteral("N");
+      report_.refused << texts_.at(Txt::RowItTakes).arg(row).arg(header(), value, QStringLiteral("Y, N"));
+      return std::nullopt;
+    }
+    if (col.editor == CellEditor::List && !value.isEmpty() && !col.items.contains(value)) {
+      report_.refused << texts_.at(Txt::RowItTakes).arg(row).arg(header(), value, col.items.join(QStringLiteral(", ")));
+      return std::nullopt;
+    }
+    return value;
+  }
+
+  TableModel& model_;
+  const TextTable& texts_;
+  PasteReport& report_;
+};
+
+}  // namespace
+
 PasteReport TableGrid::pasteText(const QString& text) {
   delegate_->finishEditing();
   PasteReport report;
@@ -738,72 +819,21 @@ PasteReport TableGrid::pasteText(const QString& text) {
   QList<int> columns;
   for (int c = std::max(selection.left(), 1); c < model_->columnCount(); ++c)
     if (!isColumnHidden(c)) columns << c;
+  const int firstColumn = columns.isEmpty() ? selection.left() : columns.first();
 
-  // Takes `value` into one cell when the cell can hold it.
-  auto place = [&](int row, int column, const QString& value) {
-    ++report.offered;
-    if (!model_->isDataColumn(column)) {
-      ++report.readOnly;
-      return;
-    }
-    const ColumnSpec& col = layout().column(column);
-    auto header = [&] { return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(); };
-    QString text = value;
-    if (col.editor == CellEditor::CheckBox) {
-      const QString v = value.trimmed().toUpper();
-      if (v == u"Y" || v == u"N") {
-        text = v;
-      } else if (v.isEmpty()) {
-        text = QStringLiteral("N");
-      } else {
-        report.refused << texts_.at(Txt::RowItTakes).arg(row).arg(header(), value, QStringLiteral("Y, N"));
-        return;
-      }
-    } else if (col.editor == CellEditor::List && !value.isEmpty() && !col.items.contains(value)) {
-      report.refused << texts_.at(Txt::RowItTakes).arg(row).arg(header(), value, col.items.join(QStringLiteral(", ")));
-      return;
-    }
-    table().setCell(row, column, text);
-    ++report.pasted;
-  };
-
+  CellPaster paster(*model_, texts_, report);
   model_->beginEdit();
-  int lastRow = selection.top(), lastColumn = columns.isEmpty() ? selection.left() : columns.first();
   const bool oneValue = cells.size() == 1 && cells.first().size() == 1;
-  if (oneValue && (selection.width() > 1 || selection.height() > 1)) {
-    // One value fills the whole selected block.
-    for (int r = selection.top(); r <= selection.bottom(); ++r)
-      for (int c : blockColumns(selection)) place(r, c, cells.first().first());
-    lastRow = selection.bottom();
-    lastColumn = selection.right();
-  } else {
-    for (int i = 0; i < cells.size(); ++i) {
-      const int row = selection.top() + i;
-      const QStringList& values = cells[i];
-      if (row > table().rowCount()) {
-        report.offered += int(values.size());
-        report.belowLastRow += int(values.size());
-        continue;
-      }
-      for (int j = 0; j < values.size(); ++j) {
-        if (j >= columns.size()) {
-          ++report.offered;
-          ++report.pastLastColumn;
-          continue;
-        }
-        place(row, columns[j], values[j]);
-        lastRow = row;
-        lastColumn = std::max(lastColumn, columns[j]);
-      }
-    }
-  }
+  // One value fills the whole selected block.
+  const QPoint last = oneValue && (selection.width() > 1 || selection.height() > 1)
+                          ? paster.fill(selection, blockColumns(selection), cells.first().first())
+                          : paster.rows(cells, selection.top(), columns, QPoint(firstColumn, selection.top()));
   model_->endEdit();
-  model_->rowsChanged(selection.top(), lastRow);
+  model_->rowsChanged(selection.top(), last.y());
   // The pasted block stays selected.
-  const QModelIndex topLeft =
-      model_->index(selection.top() - 1, columns.isEmpty() ? selection.left() : columns.first());
+  const QModelIndex topLeft = model_->index(selection.top() - 1, firstColumn);
   setCurrentIndex(topLeft);
-  selectionModel()->select(QItemSelection(topLeft, model_->index(lastRow - 1, lastColumn)),
+  selectionModel()->select(QItemSelection(topLeft, model_->index(last.y() - 1, last.x())),
                            QItemSelectionModel::ClearAndSelect);
   return report;
 }
