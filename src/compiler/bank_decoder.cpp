@@ -72,6 +72,8 @@ QString optionNames(uint32_t o) {
   return n.join(QLatin1String(", "));
 }
 
+namespace H = mqtt_header;
+
 class Decoder {
  public:
   Decoder(BankReport& r, const InspectOptions& o) : r_(r), o_(o) {}
@@ -85,59 +87,8 @@ class Decoder {
       if (b1.size() < kParamBlockSize) return;
     }
     const auto* p = reinterpret_cast<const uint8_t*>(b1.constData());
-    for (const ParamFieldDef& d : paramFieldDefs()) {
-      const QString name = QLatin1String(d.name);
-      const uint8_t* f = p + d.offset;
-      switch (d.kind) {
-        case ParamFieldKind::U8: r_.parameters << number(name, f[0]); break;
-        case ParamFieldKind::U16: r_.parameters << number(name, getLE(f, 2)); break;
-        case ParamFieldKind::U32:
-          if (name.endsWith(QLatin1String("_Add")) || name == QLatin1String("Checksum") ||
-              name == QLatin1String("J1939_Options"))
-            r_.parameters << hexNumber(name, getLE(f, 4));
-          else r_.parameters << number(name, getLE(f, 4));
-          break;
-        case ParamFieldKind::Address:
-        case ParamFieldKind::Packed: {
-          const QString t = dotted(f);
-          r_.parameters << DecodedField{name, t, t};
-          break;
-        }
-        case ParamFieldKind::Text:
-          if (d.offset == pb::GSM_Config) {
-            QStringList lines = blockText(f, d.size).split(QLatin1String("\r\n"));
-            if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-            if (!o_.showSecrets)
-              for (QString& l : lines)
-                for (const char* key : {"PIN=", "PIN2=", "PASSWORD=", "PASSWORD2="})
-                  if (l.startsWith(QLatin1String(key)) && l.size() > int(strlen(key)))
-                    l = QLatin1String(key) + hidden(l.size() - qsizetype(strlen(key)));
-            QString shown;
-            for (const QString& l : lines) shown += QLatin1String("\n    ") + l;
-            r_.parameters << DecodedField{name, QJsonArray::fromStringList(lines), shown};
-          } else if (d.offset == pb::WiFi_Password && !o_.showSecrets) {
-            const QString t = blockText(f, d.size);
-            r_.parameters << DecodedField{name, hidden(t.size()),
-                                          t.isEmpty() ? QStringLiteral("\"\"") : hidden(t.size())};
-          } else {
-            r_.parameters << text(name, blockText(f, d.size));
-          }
-          break;
-      }
-    }
-    const uint32_t stored = getLE(p + pb::Checksum, 4), computed = paramBlockChecksum(p);
-    if (stored != computed)
-      r_.problems << QStringLiteral("The checksum of the parameter block is %1, but its bytes add up to %2.")
-                         .arg(hex32(stored), hex32(computed));
-    auto expect = [&](int off, const char* field, uint32_t want) {
-      const uint32_t v = getLE(p + off, 4);
-      if (v != want)
-        r_.problems
-            << QStringLiteral("%1 is %2; the converter expects %3.").arg(QLatin1String(field), hex32(v), hex32(want));
-    };
-    expect(pb::Rx_Table_Add, "Rx_Table_Add", kRxTableDeviceAddress);
-    expect(pb::Tx_Table_Add, "Tx_Table_Add", kTxTableDeviceAddress);
-    expect(pb::MQTT_Area_Add, "MQTT_Area_Add", kMqttAreaDeviceAddress);
+    for (const ParamFieldDef& d : paramFieldDefs()) parameterField(d, p + d.offset);
+    checkParameterBlock(p);
     rxCount_ = getLE(p + pb::Rx_Frame_Count, 4);
     txCount_ = getLE(p + pb::Tx_Frame_Count, 4);
     haveCounts_ = true;
@@ -167,6 +118,67 @@ class Decoder {
   }
 
  private:
+  void parameterField(const ParamFieldDef& d, const uint8_t* f) {
+    const QString name = QLatin1String(d.name);
+    switch (d.kind) {
+      case ParamFieldKind::U8: r_.parameters << number(name, f[0]); break;
+      case ParamFieldKind::U16: r_.parameters << number(name, getLE(f, 2)); break;
+      case ParamFieldKind::U32:
+        if (name.endsWith(QLatin1String("_Add")) || name == QLatin1String("Checksum") ||
+            name == QLatin1String("J1939_Options"))
+          r_.parameters << hexNumber(name, getLE(f, 4));
+        else r_.parameters << number(name, getLE(f, 4));
+        break;
+      case ParamFieldKind::Address:
+      case ParamFieldKind::Packed: {
+        const QString t = dotted(f);
+        r_.parameters << DecodedField{name, t, t};
+        break;
+      }
+      case ParamFieldKind::Text: r_.parameters << textParameter(name, d, f); break;
+    }
+  }
+
+  DecodedField textParameter(const QString& name, const ParamFieldDef& d, const uint8_t* f) const {
+    if (d.offset == pb::GSM_Config) return gsmConfig(name, blockText(f, d.size));
+    if (d.offset == pb::WiFi_Password && !o_.showSecrets) {
+      const QString t = blockText(f, d.size);
+      return DecodedField{name, hidden(t.size()), t.isEmpty() ? QStringLiteral("\"\"") : hidden(t.size())};
+    }
+    return text(name, blockText(f, d.size));
+  }
+
+  // The modem's settings, one per line; PINs and passwords hidden unless secrets are shown.
+  DecodedField gsmConfig(const QString& name, const QString& config) const {
+    QStringList lines = config.split(QLatin1String("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    if (!o_.showSecrets)
+      for (QString& l : lines)
+        for (const char* key : {"PIN=", "PIN2=", "PASSWORD=", "PASSWORD2="})
+          if (l.startsWith(QLatin1String(key)) && l.size() > int(strlen(key)))
+            l = QLatin1String(key) + hidden(l.size() - qsizetype(strlen(key)));
+    QString shown;
+    for (const QString& l : lines) shown += QLatin1String("\n    ") + l;
+    return DecodedField{name, QJsonArray::fromStringList(lines), shown};
+  }
+
+  // The checksum and the table addresses the converter expects.
+  void checkParameterBlock(const uint8_t* p) {
+    const uint32_t stored = getLE(p + pb::Checksum, 4), computed = paramBlockChecksum(p);
+    if (stored != computed)
+      r_.problems << QStringLiteral("The checksum of the parameter block is %1, but its bytes add up to %2.")
+                         .arg(hex32(stored), hex32(computed));
+    auto expect = [&](int off, const char* field, uint32_t want) {
+      const uint32_t v = getLE(p + off, 4);
+      if (v != want)
+        r_.problems
+            << QStringLiteral("%1 is %2; the converter expects %3.").arg(QLatin1String(field), hex32(v), hex32(want));
+    };
+    expect(pb::Rx_Table_Add, "Rx_Table_Add", kRxTableDeviceAddress);
+    expect(pb::Tx_Table_Add, "Tx_Table_Add", kTxTableDeviceAddress);
+    expect(pb::MQTT_Area_Add, "MQTT_Area_Add", kMqttAreaDeviceAddress);
+  }
+
   void frames(const uint8_t* table, bool send, uint32_t count, QList<DecodedRecord>& out) {
     const QString side = send ? QStringLiteral("send") : QStringLiteral("receive");
     if (count > uint32_t(kFrameTableRecords)) {
@@ -308,10 +320,20 @@ class Decoder {
   }
 
   void mqttArea(const uint8_t* a, uint32_t size) {
-    namespace H = mqtt_header;
     area_ = a, size_ = size;
+    r_.mqttHeader << number(QStringLiteral("Area_Size"), size);
+    headerConnection(a);
+    headerWillAndLogin(a);
+    headerTopicTables(a);
+    headerTls(a);
+    headerNtpAndOnConnect(a);
+    subscriptions(a, getLE(a + H::Topic_Filter_Count, 4));
+    publications(a, getLE(a + H::Publish_Topic_Count, 4));
+  }
+
+  // The MQTT header's fields, in the order they appear, each step a group of them.
+  void headerConnection(const uint8_t* a) {
     auto& h = r_.mqttHeader;
-    h << number(QStringLiteral("Area_Size"), size);
     h << number(QStringLiteral("Mode"), getLE(a + H::Mode, 4));
     h << number(QStringLiteral("Time_Poll"), getLE(a + H::Time_Poll, 4));
     pointerField(h, QStringLiteral("Server_Address"), a, H::Server_Address);
@@ -323,6 +345,10 @@ class Decoder {
     stringRecord(h, QStringLiteral("ClientID"), a + H::ClientID);
     h << number(QStringLiteral("KeepAliveInterval"), getLE(a + H::KeepAliveInterval, 2));
     h << number(QStringLiteral("CleanSession"), a[H::CleanSession]);
+  }
+
+  void headerWillAndLogin(const uint8_t* a) {
+    auto& h = r_.mqttHeader;
     h << number(QStringLiteral("WillFlag"), a[H::WillFlag]);
     if (memcmp(a + H::Will_Struct_ID, "MQTW", 4) != 0)
       r_.problems << QStringLiteral("The will options do not start with MQTW.");
@@ -333,13 +359,20 @@ class Decoder {
     h << number(QStringLiteral("Will_QoS"), a[H::Will_QoS]);
     stringRecord(h, QStringLiteral("Username"), a + H::Username);
     stringRecord(h, QStringLiteral("Password"), a + H::Password, true);
-    const uint32_t subCount = getLE(a + H::Topic_Filter_Count, 4), pubCount = getLE(a + H::Publish_Topic_Count, 4);
-    h << number(QStringLiteral("Topic_Filter_Count"), subCount);
+  }
+
+  void headerTopicTables(const uint8_t* a) {
+    auto& h = r_.mqttHeader;
+    h << number(QStringLiteral("Topic_Filter_Count"), getLE(a + H::Topic_Filter_Count, 4));
     h << hexNumber(QStringLiteral("Topic_Filters"), getLE(a + H::Topic_Filters, 4));
     h << hexNumber(QStringLiteral("Topic_Filter_QoS"), getLE(a + H::Topic_Filter_QoS, 4));
     h << hexNumber(QStringLiteral("Subscribe_Data"), getLE(a + H::Subscribe_Data, 4));
-    h << number(QStringLiteral("Publish_Topic_Count"), pubCount);
+    h << number(QStringLiteral("Publish_Topic_Count"), getLE(a + H::Publish_Topic_Count, 4));
     h << hexNumber(QStringLiteral("Publish_Data"), getLE(a + H::Publish_Data, 4));
+  }
+
+  void headerTls(const uint8_t* a) {
+    auto& h = r_.mqttHeader;
     h << number(QStringLiteral("TLS_Flag"), getLE(a + H::TLS_Flag, 4));
     h << number(QStringLiteral("TLS_Server_Authentication"), getLE(a + H::TLS_Server_Authentication, 4));
     pointerField(h, QStringLiteral("TLS_Server_Cert"), a, H::TLS_Server_Cert, H::TLS_Server_Cert_Len);
@@ -348,6 +381,11 @@ class Decoder {
     pointerField(h, QStringLiteral("TLS_Client_Key"), a, H::TLS_Client_Key, H::TLS_Client_Key_Len, true);
     h << number(QStringLiteral("TLS_Client_Key_Password"), getLE(a + H::TLS_Client_Key_Password, 4));
     pointerField(h, QStringLiteral("TLS_Client_Key_Pass"), a, H::TLS_Client_Key_Pass, -1, true);
+  }
+
+  // Also the CA certificate, which comes last, and the shared empty text.
+  void headerNtpAndOnConnect(const uint8_t* a) {
+    auto& h = r_.mqttHeader;
     pointerField(h, QStringLiteral("NTP_Server_Address"), a, H::NTP_Server_Address);
     h << number(QStringLiteral("NTP_Server_Poll"), getLE(a + H::NTP_Server_Poll, 4));
     h << number(QStringLiteral("onconnectFlag"), a[H::onconnectFlag]);
@@ -359,58 +397,67 @@ class Decoder {
     pointerField(h, QStringLiteral("TLS_CA_Cert"), a, H::TLS_CA_Cert, H::TLS_CA_Cert_Len);
     if (a[kMqttEmptyTextOffset] != 0)
       r_.problems << QStringLiteral("The shared empty text at offset 0xDC of the MQTT area is not 0.");
+  }
 
-    if (subCount > 0) {
-      const uint8_t* topics =
-          array(QStringLiteral("Topic_Filters"), getLE(a + H::Topic_Filters, 4), subCount, kMqttStringRecordSize);
-      const uint8_t* qos = array(QStringLiteral("Topic_Filter_QoS"), getLE(a + H::Topic_Filter_QoS, 4), subCount, 4);
-      const uint8_t* recs =
-          array(QStringLiteral("Subscribe_Data"), getLE(a + H::Subscribe_Data, 4), subCount, kMqttSubscribeRecordSize);
-      if (topics && qos && recs) {
-        for (uint32_t i = 0; i < subCount; ++i) {
-          const uint8_t* s = recs + i * kMqttSubscribeRecordSize;
-          DecodedRecord rec;
-          const int before = int(r_.problems.size());
-          stringRecord(rec, QStringLiteral("Topic"), topics + i * kMqttStringRecordSize);
-          rec << number(QStringLiteral("QoS"), getLE(qos + i * 4, 4));
-          rec << number(QStringLiteral("Position"), getLE(s, 4));
-          rec << number(QStringLiteral("Length"), getLE(s + 4, 4));
-          rec << named(QStringLiteral("Type_SubData"), getLE(s + 8, 4), typeName(getLE(s + 8, 4)));
-          pointerField(rec, QStringLiteral("Input_Template"), s, 12);
-          pointerField(rec, QStringLiteral("Output_Template"), s, 16);
-          rec << number(QStringLiteral("IP_Address"), getLE(s + 20, 4));
-          rec << number(QStringLiteral("Port"), getLE(s + 24, 2));
-          rec << number(QStringLiteral("Proto"), s[26]);
-          nameRecord(QStringLiteral("Subscription %1: ").arg(i + 1), before);
-          r_.subscriptions << rec;
-        }
-      }
+  // A subscription is spread over three arrays: its topic, its QoS and the rest.
+  void subscriptions(const uint8_t* a, uint32_t count) {
+    if (count == 0) return;
+    const uint8_t* topics =
+        array(QStringLiteral("Topic_Filters"), getLE(a + H::Topic_Filters, 4), count, kMqttStringRecordSize);
+    const uint8_t* qos = array(QStringLiteral("Topic_Filter_QoS"), getLE(a + H::Topic_Filter_QoS, 4), count, 4);
+    const uint8_t* recs =
+        array(QStringLiteral("Subscribe_Data"), getLE(a + H::Subscribe_Data, 4), count, kMqttSubscribeRecordSize);
+    if (!topics || !qos || !recs) return;
+    for (uint32_t i = 0; i < count; ++i) {
+      const int before = int(r_.problems.size());
+      r_.subscriptions << subscription(topics + i * kMqttStringRecordSize, qos + i * 4,
+                                       recs + i * kMqttSubscribeRecordSize);
+      nameRecord(QStringLiteral("Subscription %1: ").arg(i + 1), before);
     }
-    if (pubCount > 0) {
-      const uint8_t* recs =
-          array(QStringLiteral("Publish_Data"), getLE(a + H::Publish_Data, 4), pubCount, kMqttPublishRecordSize);
-      if (recs) {
-        for (uint32_t i = 0; i < pubCount; ++i) {
-          const uint8_t* p = recs + i * kMqttPublishRecordSize;
-          DecodedRecord rec;
-          const int before = int(r_.problems.size());
-          stringRecord(rec, QStringLiteral("Publish_Topic"), p + 4);
-          rec << number(QStringLiteral("Retained"), p[16]);
-          rec << number(QStringLiteral("QoS"), getLE(p + 17, 4));
-          rec << number(QStringLiteral("Position"), getLE(p + 33, 4));
-          rec << number(QStringLiteral("Length"), getLE(p + 37, 2));
-          rec << named(QStringLiteral("Type_Data"), getLE(p + 39, 2), typeName(getLE(p + 39, 2)));
-          rec << named(QStringLiteral("Options"), getLE(p + 45, 4), optionNames(getLE(p + 45, 4)));
-          rec << number(QStringLiteral("Timer"), getLE(p + 41, 4));
-          pointerField(rec, QStringLiteral("Input_Template"), p, 21);
-          pointerField(rec, QStringLiteral("Output_Template"), p, 25);
-          rec << number(QStringLiteral("Source_IP_Address"), getLE(p + 29, 4));
-          pointerField(rec, QStringLiteral("Description"), p, 0);
-          nameRecord(QStringLiteral("Publication %1: ").arg(i + 1), before);
-          r_.publications << rec;
-        }
-      }
+  }
+
+  DecodedRecord subscription(const uint8_t* topic, const uint8_t* qos, const uint8_t* s) {
+    DecodedRecord rec;
+    stringRecord(rec, QStringLiteral("Topic"), topic);
+    rec << number(QStringLiteral("QoS"), getLE(qos, 4));
+    rec << number(QStringLiteral("Position"), getLE(s, 4));
+    rec << number(QStringLiteral("Length"), getLE(s + 4, 4));
+    rec << named(QStringLiteral("Type_SubData"), getLE(s + 8, 4), typeName(getLE(s + 8, 4)));
+    pointerField(rec, QStringLiteral("Input_Template"), s, 12);
+    pointerField(rec, QStringLiteral("Output_Template"), s, 16);
+    rec << number(QStringLiteral("IP_Address"), getLE(s + 20, 4));
+    rec << number(QStringLiteral("Port"), getLE(s + 24, 2));
+    rec << number(QStringLiteral("Proto"), s[26]);
+    return rec;
+  }
+
+  void publications(const uint8_t* a, uint32_t count) {
+    if (count == 0) return;
+    const uint8_t* recs =
+        array(QStringLiteral("Publish_Data"), getLE(a + H::Publish_Data, 4), count, kMqttPublishRecordSize);
+    if (!recs) return;
+    for (uint32_t i = 0; i < count; ++i) {
+      const int before = int(r_.problems.size());
+      r_.publications << publication(recs + i * kMqttPublishRecordSize);
+      nameRecord(QStringLiteral("Publication %1: ").arg(i + 1), before);
     }
+  }
+
+  DecodedRecord publication(const uint8_t* p) {
+    DecodedRecord rec;
+    stringRecord(rec, QStringLiteral("Publish_Topic"), p + 4);
+    rec << number(QStringLiteral("Retained"), p[16]);
+    rec << number(QStringLiteral("QoS"), getLE(p + 17, 4));
+    rec << number(QStringLiteral("Position"), getLE(p + 33, 4));
+    rec << number(QStringLiteral("Length"), getLE(p + 37, 2));
+    rec << named(QStringLiteral("Type_Data"), getLE(p + 39, 2), typeName(getLE(p + 39, 2)));
+    rec << named(QStringLiteral("Options"), getLE(p + 45, 4), optionNames(getLE(p + 45, 4)));
+    rec << number(QStringLiteral("Timer"), getLE(p + 41, 4));
+    pointerField(rec, QStringLiteral("Input_Template"), p, 21);
+    pointerField(rec, QStringLiteral("Output_Template"), p, 25);
+    rec << number(QStringLiteral("Source_IP_Address"), getLE(p + 29, 4));
+    pointerField(rec, QStringLiteral("Description"), p, 0);
+    return rec;
   }
 
   // Problems found while decoding a record name it.

@@ -5,6 +5,7 @@
 // Exit 0 when every stage passes, 1 when one fails, 2 on a wrong command line.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,81 +73,90 @@ QJsonObject toJson(const BrokerSettings& s, const BrokerTestResult& result) {
   return {{"broker", broker}, {"stages", stages}, {"passed", result.passed()}};
 }
 
-int runBrokerTestCommand(const QStringList& args) {
+struct Request {
   QString project;
   BrokerTestOptions options;
   bool json = false;
+};
+
+// Reads the value of --timeout or --topic; returns what is wrong with it, if anything.
+std::optional<QString> readOptionValue(const QString& option, const QString& v, BrokerTestOptions& options) {
+  if (option == QLatin1String("--topic")) {
+    options.topic = v;
+    return std::nullopt;
+  }
+  bool ok = false;
+  const double seconds = v.toDouble(&ok);
+  if (!ok || seconds <= 0 || seconds > 3600)
+    return QStringLiteral("--timeout takes a number of seconds from 0 to 3600, not %1").arg(v);
+  options.timeoutMs = int(seconds * 1000);
+  return std::nullopt;
+}
+
+// Reads the command line; returns what is wrong with it, if anything.
+std::optional<QString> readArgs(const QStringList& args, Request& req) {
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
     if (a == QLatin1String("--json")) {
-      json = true;
+      req.json = true;
     } else if (a == QLatin1String("--send-will")) {
-      options.projectMessages = true;
+      req.options.projectMessages = true;
     } else if (a == QLatin1String("--timeout") || a == QLatin1String("--topic")) {
-      if (i + 1 >= args.size()) {
-        printError(QStringLiteral("%1 needs a value").arg(a));
-        return 2;
-      }
-      const QString v = args[++i];
-      if (a == QLatin1String("--topic")) {
-        options.topic = v;
-        continue;
-      }
-      bool ok = false;
-      const double seconds = v.toDouble(&ok);
-      if (!ok || seconds <= 0 || seconds > 3600) {
-        printError(QStringLiteral("--timeout takes a number of seconds from 0 to 3600, not %1").arg(v));
-        return 2;
-      }
-      options.timeoutMs = int(seconds * 1000);
+      if (i + 1 >= args.size()) return QStringLiteral("%1 needs a value").arg(a);
+      if (auto problem = readOptionValue(a, args[++i], req.options)) return problem;
     } else if (a.startsWith(QLatin1String("--"))) {
-      printError(QStringLiteral("unknown option %1").arg(a));
-      return 2;
-    } else if (project.isEmpty()) {
-      project = a;
+      return QStringLiteral("unknown option %1").arg(a);
+    } else if (req.project.isEmpty()) {
+      req.project = a;
     } else {
-      printError(QStringLiteral("broker-test takes one project folder"));
-      return 2;
+      return QStringLiteral("broker-test takes one project folder");
     }
   }
-  if (project.isEmpty()) {
-    printError(QStringLiteral("broker-test takes one project folder"));
-    return 2;
-  }
-  if (!QFileInfo(project).isDir()) {
-    printError(QStringLiteral("%1 is not a folder").arg(project));
-    return 2;
-  }
+  if (req.project.isEmpty()) return QStringLiteral("broker-test takes one project folder");
+  if (!QFileInfo(req.project).isDir()) return QStringLiteral("%1 is not a folder").arg(req.project);
+  return std::nullopt;
+}
+
+// The broker settings of the project's parameters; false (with the error printed) when they cannot be read.
+bool readSettings(const QString& project, BrokerSettings* settings) {
   Workspace ws;
   ws.Project_Path = project;
   ws.Set_Files();
   ParamSet params;
   QString error;
-  if (!readParGen(ws.ParGen_File, params, &error)) {
+  if (!readParGen(ws.ParGen_File, params, &error) ||
+      !brokerSettingsFrom(params, QDir(project).absolutePath(), settings, &error)) {
     printError(error);
-    return 1;
+    return false;
   }
-  BrokerSettings settings;
-  if (!brokerSettingsFrom(params, QDir(project).absolutePath(), &settings, &error)) {
-    printError(error);
-    return 1;
-  }
+  return true;
+}
 
-  BrokerTestJob job;
-  QEventLoop loop;
-  // Stages are printed in order as they end; a stage not reached is printed before the next one.
-  int next = 0;
-  const auto printUpTo = [&](int end) {
-    for (; next < end; ++next) {
-      const QStringList lines = reportLines(textTable(), job.result().stages[size_t(next)]);
+// Prints the stages in order as they end; a stage not reached is printed before the next one.
+class StagePrinter {
+ public:
+  explicit StagePrinter(const BrokerTestJob& job) : job_(job) {}
+  void upTo(int end) {
+    for (; next_ < end; ++next_) {
+      const QStringList lines = reportLines(textTable(), job_.result().stages[size_t(next_)]);
       QString text = lines.front() + u'\n';
       for (qsizetype i = 1; i < lines.size(); ++i) text += QStringLiteral("    ") + lines[i] + u'\n';
       print(text);
     }
-  };
+  }
+
+ private:
+  const BrokerTestJob& job_;
+  int next_ = 0;
+};
+
+int runTest(const BrokerSettings& settings, const BrokerTestOptions& options, bool json) {
+  BrokerTestJob job;
+  QEventLoop loop;
+  StagePrinter printer(job);
   if (!json) {
     print(T(Txt::BrokerPort).arg(settings.host, QString::number(settings.port)) + u'\n');
-    QObject::connect(&job, &BrokerTestJob::stageDone, [&](const StageReport& r) { printUpTo(int(r.stage) + 1); });
+    QObject::connect(&job, &BrokerTestJob::stageDone, [&](const StageReport& r) { printer.upTo(int(r.stage) + 1); });
   }
   QObject::connect(&job, &BrokerTestJob::finished, &loop, &QEventLoop::quit);
   job.start(settings, options);
@@ -155,13 +165,24 @@ int runBrokerTestCommand(const QStringList& args) {
   if (json) {
     print(QString::fromUtf8(QJsonDocument(toJson(settings, result)).toJson(QJsonDocument::Indented)));
   } else {
-    printUpTo(kBrokerStageCount);
+    printer.upTo(kBrokerStageCount);
     print(T(result.passed() ? Txt::TheBrokerTestPassed : Txt::TheBrokerTestFailed) + u'\n');
   }
   const int code = result.passed() ? 0 : 1;
   // A name lookup that outlived the time-out still holds its thread: leave without waiting.
   if (job.leftWorkerRunning()) std::_Exit(code);
   return code;
+}
+
+int runBrokerTestCommand(const QStringList& args) {
+  Request req;
+  if (const auto problem = readArgs(args, req)) {
+    printError(*problem);
+    return 2;
+  }
+  BrokerSettings settings;
+  if (!readSettings(req.project, &settings)) return 1;
+  return runTest(settings, req.options, req.json);
 }
 
 }  // namespace

@@ -67,6 +67,75 @@ std::optional<CheckFailure> firstFailure(ProjectFileKind kind, const Tables& t) 
   }
 }
 
+int exportCsv(const Which& w, const QString& csvPath) {
+  const QByteArray csv = tableToCsv(*w.table, w.rows);
+  if (csvPath == u"-") {
+    std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  QString error;
+  if (!writeFileAtomic(csvPath, csv, &error)) {
+    printError(error.simplified());
+    return 1;
+  }
+  return 0;
+}
+
+// The CSV file's bytes (csvPath "-" is standard input); false (with the error printed) when it cannot be read.
+bool readCsvInput(const QString& csvPath, QByteArray* bytes) {
+  QFile in;
+  const bool opened =
+      csvPath == u"-" ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(csvPath), in.open(QIODevice::ReadOnly));
+  if (!opened) {
+    printError(QStringLiteral("%1 cannot be read: %2").arg(csvPath, in.errorString()));
+    return false;
+  }
+  *bytes = in.readAll();
+  return true;
+}
+
+void printWarnings(const std::vector<ProjectIssue>& warnings) {
+  for (const ProjectIssue& issue : warnings)
+    std::fprintf(stderr, "warning: %s\n",
+                 (issue.where.isEmpty() ? issue.message : issue.where + QStringLiteral(": ") + issue.message)
+                     .simplified()
+                     .toLocal8Bit()
+                     .constData());
+}
+
+// Replaces the table by the CSV file and writes the project file at `path`, after the window's and
+// the compiler's checks.
+int importCsv(const QString& csvPath, const Which& w, Tables& t, const ProjectFiles& files, const QString& path,
+              bool force) {
+  QByteArray csv;
+  if (!readCsvInput(csvPath, &csv)) return 1;
+  QString error;
+  if (!tableFromCsv(csv, *w.table, textTable(), &error)) {
+    printError(error);
+    return 1;
+  }
+  if (const std::optional<CheckFailure> f = firstFailure(w.kind, t)) {
+    printError(wordFailure(textTable(), *f).simplified());
+    return 1;
+  }
+  const QByteArray bytes = bytesOf(w.kind, t);
+  const FileVerdict verdict = verdictWith(files, w.kind, bytes, textTable());
+  if (!verdict.error.isEmpty()) {
+    printError(verdict.error.simplified());
+    return 1;
+  }
+  printWarnings(verdict.warnings);
+  if (!verdict.warnings.empty() && !force) {
+    printError(QStringLiteral("not imported because of the warnings above; --force imports anyway"));
+    return 1;
+  }
+  if (!writeFileAtomic(path, bytes, &error)) {
+    printError(error.simplified());
+    return 1;
+  }
+  return 0;
+}
+
 int run(QStringList args, bool exporting) {
   const char* name = exporting ? "export" : "import";
   // The window asks whether to save despite the compiler's warnings; here --force says yes.
@@ -95,58 +164,7 @@ int run(QStringList args, bool exporting) {
     return 1;
   }
   which(args[1], t, &w);  // the row count of the loaded table
-
-  if (exporting) {
-    const QByteArray csv = tableToCsv(*w.table, w.rows);
-    if (csvPath == u"-") {
-      std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    QString error;
-    if (!writeFileAtomic(csvPath, csv, &error)) {
-      printError(error.simplified());
-      return 1;
-    }
-    return 0;
-  }
-
-  QFile in;
-  const bool opened =
-      csvPath == u"-" ? in.open(stdin, QIODevice::ReadOnly) : (in.setFileName(csvPath), in.open(QIODevice::ReadOnly));
-  if (!opened) {
-    printError(QStringLiteral("%1 cannot be read: %2").arg(csvPath, in.errorString()));
-    return 1;
-  }
-  QString error;
-  if (!tableFromCsv(in.readAll(), *w.table, textTable(), &error)) {
-    printError(error);
-    return 1;
-  }
-  if (const std::optional<CheckFailure> f = firstFailure(w.kind, t)) {
-    printError(wordFailure(textTable(), *f).simplified());
-    return 1;
-  }
-  const QByteArray bytes = bytesOf(w.kind, t);
-  const FileVerdict verdict = verdictWith(files, w.kind, bytes, textTable());
-  if (!verdict.error.isEmpty()) {
-    printError(verdict.error.simplified());
-    return 1;
-  }
-  for (const ProjectIssue& issue : verdict.warnings)
-    std::fprintf(stderr, "warning: %s\n",
-                 (issue.where.isEmpty() ? issue.message : issue.where + QStringLiteral(": ") + issue.message)
-                     .simplified()
-                     .toLocal8Bit()
-                     .constData());
-  if (!verdict.warnings.empty() && !force) {
-    printError(QStringLiteral("not imported because of the warnings above; --force imports anyway"));
-    return 1;
-  }
-  if (!writeFileAtomic(path, bytes, &error)) {
-    printError(error.simplified());
-    return 1;
-  }
-  return 0;
+  return exporting ? exportCsv(w, csvPath) : importCsv(csvPath, w, t, files, path, force);
 }
 
 }  // namespace

@@ -51,73 +51,99 @@ static bool parseJsonString(const std::string& s, std::string& out) {
   return true;
 }
 
-int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::cerr << "usage: gentexts OUT.cpp OUT.h IN.tsv...\n";
-    return 2;
-  }
+namespace {
+
+struct Table {
   std::map<int, std::string> texts;
   std::map<int, std::string> names;      // index -> name
   std::map<std::string, int> nameIndex;  // name -> index
-  for (int a = 3; a < argc; ++a) {
-    std::ifstream in(argv[a]);
-    if (!in) {
-      std::cerr << "cannot read " << argv[a] << "\n";
-      return 1;
-    }
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-      ++lineNo;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == '#') continue;
-      size_t t1 = line.find('\t');
-      std::string name;
-      if (t1 != std::string::npos && t1 + 1 < line.size() && line[t1 + 1] != '"') {
-        // The name column: an identifier.
-        const size_t tn = line.find('\t', t1 + 1);
-        name = line.substr(t1 + 1, tn == std::string::npos ? std::string::npos : tn - t1 - 1);
-        bool ok = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0]));
-        for (unsigned char c : name) ok = ok && (std::isalnum(c) || c == '_');
-        if (!ok || tn == std::string::npos) {
-          std::cerr << argv[a] << ":" << lineNo << ": bad name \"" << name << "\"\n";
-          return 1;
-        }
-        line.erase(t1 + 1, tn - t1);  // the rest reads as a line without a name
-      }
-      size_t t2 = line.find('\t', t1 + 1);
-      std::string text;
-      int index = -1;
-      try {
-        index = std::stoi(line.substr(0, t1));
-      } catch (...) {
-      }
-      if (t1 == std::string::npos || index < 0 || index >= 5300 ||
-          !parseJsonString(line.substr(t1 + 1, t2 == std::string::npos ? std::string::npos : t2 - t1 - 1), text)) {
-        std::cerr << argv[a] << ":" << lineNo << ": bad line\n";
-        return 1;
-      }
-      if (texts.count(index)) {
-        std::cerr << argv[a] << ":" << lineNo << ": index " << index << " given twice\n";
-        return 1;
-      }
-      texts[index] = text;
-      if (!name.empty()) {
-        if (nameIndex.count(name)) {
-          std::cerr << argv[a] << ":" << lineNo << ": name " << name << " given twice (also " << nameIndex[name]
-                    << ")\n";
-          return 1;
-        }
-        nameIndex[name] = index;
-        names[index] = name;
-      }
-    }
+};
+
+// Where a message about an input line points: file:line.
+struct Place {
+  const char* file;
+  int line;
+};
+std::ostream& operator<<(std::ostream& os, const Place& p) { return os << p.file << ":" << p.line; }
+
+// Takes the name column (an identifier) out of the line, if it has one, so that the rest reads as a
+// line without a name. t1 is where the first tab is.
+bool takeName(std::string& line, size_t t1, std::string& name, const Place& at) {
+  if (t1 == std::string::npos || t1 + 1 >= line.size() || line[t1 + 1] == '"') return true;
+  const size_t tn = line.find('\t', t1 + 1);
+  name = line.substr(t1 + 1, tn == std::string::npos ? std::string::npos : tn - t1 - 1);
+  bool ok = !name.empty() && std::isalpha(static_cast<unsigned char>(name[0]));
+  for (unsigned char c : name) ok = ok && (std::isalnum(c) || c == '_');
+  if (!ok || tn == std::string::npos) {
+    std::cerr << at << ": bad name \"" << name << "\"\n";
+    return false;
   }
+  line.erase(t1 + 1, tn - t1);
+  return true;
+}
+
+// Reads index<TAB>JSON string[<TAB>anything].
+bool readIndexAndText(const std::string& line, size_t t1, int& index, std::string& text, const Place& at) {
+  const size_t t2 = line.find('\t', t1 + 1);
+  index = -1;
+  try {
+    index = std::stoi(line.substr(0, t1));
+  } catch (...) {
+  }
+  if (t1 == std::string::npos || index < 0 || index >= 5300 ||
+      !parseJsonString(line.substr(t1 + 1, t2 == std::string::npos ? std::string::npos : t2 - t1 - 1), text)) {
+    std::cerr << at << ": bad line\n";
+    return false;
+  }
+  return true;
+}
+
+bool addText(Table& table, int index, const std::string& text, const std::string& name, const Place& at) {
+  if (table.texts.count(index)) {
+    std::cerr << at << ": index " << index << " given twice\n";
+    return false;
+  }
+  table.texts[index] = text;
+  if (name.empty()) return true;
+  if (table.nameIndex.count(name)) {
+    std::cerr << at << ": name " << name << " given twice (also " << table.nameIndex[name] << ")\n";
+    return false;
+  }
+  table.nameIndex[name] = index;
+  table.names[index] = name;
+  return true;
+}
+
+bool readLine(std::string line, Table& table, const Place& at) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty() || line[0] == '#') return true;
+  const size_t t1 = line.find('\t');
+  std::string name, text;
+  int index = -1;
+  return takeName(line, t1, name, at) && readIndexAndText(line, t1, index, text, at) &&
+         addText(table, index, text, name, at);
+}
+
+bool readFile(const char* path, Table& table) {
+  std::ifstream in(path);
+  if (!in) {
+    std::cerr << "cannot read " << path << "\n";
+    return false;
+  }
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line))
+    if (!readLine(line, table, Place{path, ++lineNo})) return false;
+  return true;
+}
+
+// The C++ source with the sparse table, every text a C string literal.
+std::string tableSource(const Table& table) {
   std::ostringstream o;
   o << "// Generated by gentexts from src/text/texts/*.tsv. Do not edit.\n"
        "#include \"text/texts_data.h\"\n\nnamespace kv {\n\nconst BuiltInText kBuiltInTexts[] = {\n";
   size_t count = 0;
-  for (const auto& [i, t] : texts) {
+  for (const auto& [i, t] : table.texts) {
     if (t == " ") continue;  // single blanks are the table's filler anyway
     o << "    {" << i << ", \"";
     for (unsigned char c : t) {
@@ -132,28 +158,48 @@ int main(int argc, char** argv) {
     ++count;
   }
   o << "};\n\nconst int kBuiltInTextCount = " << count << ";\n\n}  // namespace kv\n";
-  std::ofstream out(argv[1]);
-  out << o.str();
-  if (!out) return 1;
+  return o.str();
+}
 
+std::string idHeader(const Table& table) {
   std::ostringstream h;
   h << "#pragma once\n// Generated by gentexts from src/text/texts/*.tsv. Do not edit.\n"
        "// The ids of the texts the code names: Txt::<name> is the text's index in the table.\n\n"
        "namespace kv::Txt {\n\nenum Id : int {\n";
-  for (const auto& [i, n] : names) h << "  " << n << " = " << i << ",\n";
+  for (const auto& [i, n] : table.names) h << "  " << n << " = " << i << ",\n";
   h << "};\n\n}  // namespace kv::Txt\n";
-  // Rewritten only when it changes, so a new text does not rebuild every file that names texts.
+  return h.str();
+}
+
+// Rewritten only when it changes, so a new text does not rebuild every file that names texts.
+bool writeIfChanged(const char* path, const std::string& text) {
   std::string old;
   {
-    std::ifstream prev(argv[2]);
+    std::ifstream prev(path);
     std::ostringstream b;
     b << prev.rdbuf();
     old = b.str();
   }
-  if (old != h.str()) {
-    std::ofstream header(argv[2]);
-    header << h.str();
-    if (!header) return 1;
+  if (old == text) return true;
+  std::ofstream out(path);
+  out << text;
+  return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::cerr << "usage: gentexts OUT.cpp OUT.h IN.tsv...\n";
+    return 2;
   }
-  return 0;
+  Table table;
+  for (int a = 3; a < argc; ++a)
+    if (!readFile(argv[a], table)) return 1;
+  {
+    std::ofstream out(argv[1]);
+    out << tableSource(table);
+    if (!out) return 1;
+  }
+  return writeIfChanged(argv[2], idHeader(table)) ? 0 : 1;
 }

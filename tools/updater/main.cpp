@@ -103,9 +103,7 @@ QString progressLine(const kv::updater::Progress& p, const kv::updater::Job& job
       .arg(file);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void prepareProcess() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
   // Without a display the progress window is drawn off screen; the job still runs.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -117,64 +115,33 @@ int main(int argc, char** argv) {
   // or ends): the job still runs to its end.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  // Started by the configurator or the command line, which show the progress themselves from our
-  // "@" lines and may ask for a stop with a line "ABORT" on our input: then no window of our own,
-  // and no window system to start either.
-  const bool forConfigurator = qEnvironmentVariableIsSet("KOLVANE_UPDATER_FOR_CONFIGURATOR");
-  std::unique_ptr<QCoreApplication> application(forConfigurator ? new QCoreApplication(argc, argv)
-                                                                : new QApplication(argc, argv));
-  QCoreApplication& app = *application;
+}
+
+QString jobPathFrom(QCoreApplication& app) {
   QCommandLineParser cli;
   cli.setApplicationDescription(QStringLiteral("Transfers the images of a job file to the converter."));
   cli.addHelpOption();
   const QCommandLineOption jobOption("job", "The job file (default: Ethernet_Update.xml beside the program).", "file");
   cli.addOption(jobOption);
   cli.process(app);
-  const QString jobPath = cli.isSet(jobOption)
-                              ? QFileInfo(cli.value(jobOption)).absoluteFilePath()
+  return cli.isSet(jobOption) ? QFileInfo(cli.value(jobOption)).absoluteFilePath()
                               : QCoreApplication::applicationDirPath() + QStringLiteral("/Ethernet_Update.xml");
+}
 
-  kv::updater::Job job;
-  QString error;
-  printLine(QStringLiteral("Checking the job %1").arg(QDir::toNativeSeparators(jobPath)));
-  if (!kv::updater::readJob(jobPath, &job, &error)) {
-    printLine(QStringLiteral("FAILED: ") + error);
-    signalConfigurator();
-    return 2;
-  }
+std::atomic<bool> g_abortAsked{false};
 
-  static std::atomic<bool> abortAsked{false};
-  if (forConfigurator) {
-    // Ctrl-C in the terminal that started the configurator or the command line reaches us too;
-    // they decide: they send ABORT, and end us when they must.
-    std::signal(SIGINT, SIG_IGN);
-    std::thread([] {
-      char line[64];
-      while (std::fgets(line, sizeof line, stdin))
-        if (std::strncmp(line, "ABORT", 5) == 0) abortAsked = true;
-    }).detach();
-  }
-  std::unique_ptr<ProgressWindow> window;
-  if (!forConfigurator) {
-    window = std::make_unique<ProgressWindow>(job.title);
-    window->show();
-  }
-  kv::updater::Session session(job, {}, [w = window.get(), &job](const kv::updater::Progress& p) {
-    printLine(p.text);
-    printLine(progressLine(p, job));
-    if (w)
-      QMetaObject::invokeMethod(
-          w, [w, p] { w->showProgress(p); }, Qt::QueuedConnection);
-  });
-  session.setAbortFlag(&abortAsked);
-  bool ok = false;
-  QThread* worker = QThread::create([&] { ok = session.run(&error); });
-  QObject::connect(worker, &QThread::finished, &app, &QCoreApplication::quit);
-  worker->start();
-  app.exec();
-  worker->wait();
-  delete worker;
+// Ctrl-C in the terminal that started the configurator or the command line reaches us too;
+// they decide: they send ABORT, and end us when they must.
+void watchInputForAbort() {
+  std::signal(SIGINT, SIG_IGN);
+  std::thread([] {
+    char line[64];
+    while (std::fgets(line, sizeof line, stdin))
+      if (std::strncmp(line, "ABORT", 5) == 0) g_abortAsked = true;
+  }).detach();
+}
 
+void reportResult(const kv::updater::Session& session, const kv::updater::Job& job, bool ok, const QString& error) {
   if (ok) {
     // What was written, and whether it was read back and found identical:
     //   @IMAGE <operation> <bytes> <1 read back | 0 not read back> <file name>
@@ -186,16 +153,68 @@ int main(int argc, char** argv) {
                     .arg(QFileInfo(op.fileName).fileName()));
     printLine(
         QStringLiteral("Update complete (%1 requests, %2 repeated)").arg(session.requests()).arg(session.retries()));
-  } else {
-    if (session.aborted()) {
-      // How the converter was left: unchanged, in-boot-loader or partly-updated.
-      const char* left = session.left() == kv::updater::Session::Left::Unchanged      ? "unchanged"
-                         : session.left() == kv::updater::Session::Left::InBootLoader ? "in-boot-loader"
-                                                                                      : "partly-updated";
-      printLine(QStringLiteral("@ABORTED %1").arg(QLatin1String(left)));
-    }
-    printLine(QStringLiteral("FAILED: ") + error);
+    return;
   }
+  if (session.aborted()) {
+    // How the converter was left: unchanged, in-boot-loader or partly-updated.
+    const char* left = session.left() == kv::updater::Session::Left::Unchanged      ? "unchanged"
+                       : session.left() == kv::updater::Session::Left::InBootLoader ? "in-boot-loader"
+                                                                                    : "partly-updated";
+    printLine(QStringLiteral("@ABORTED %1").arg(QLatin1String(left)));
+  }
+  printLine(QStringLiteral("FAILED: ") + error);
+}
+
+// Runs the session on a worker thread while the event loop keeps the window (if any) drawn.
+bool transfer(QCoreApplication& app, const kv::updater::Job& job, bool withWindow) {
+  std::unique_ptr<ProgressWindow> window;
+  if (withWindow) {
+    window = std::make_unique<ProgressWindow>(job.title);
+    window->show();
+  }
+  kv::updater::Session session(job, {}, [w = window.get(), &job](const kv::updater::Progress& p) {
+    printLine(p.text);
+    printLine(progressLine(p, job));
+    if (w)
+      QMetaObject::invokeMethod(
+          w, [w, p] { w->showProgress(p); }, Qt::QueuedConnection);
+  });
+  session.setAbortFlag(&g_abortAsked);
+  bool ok = false;
+  QString error;
+  QThread* worker = QThread::create([&] { ok = session.run(&error); });
+  QObject::connect(worker, &QThread::finished, &app, &QCoreApplication::quit);
+  worker->start();
+  app.exec();
+  worker->wait();
+  delete worker;
+  reportResult(session, job, ok, error);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  prepareProcess();
+  // Started by the configurator or the command line, which show the progress themselves from our
+  // "@" lines and may ask for a stop with a line "ABORT" on our input: then no window of our own,
+  // and no window system to start either.
+  const bool forConfigurator = qEnvironmentVariableIsSet("KOLVANE_UPDATER_FOR_CONFIGURATOR");
+  std::unique_ptr<QCoreApplication> application(forConfigurator ? new QCoreApplication(argc, argv)
+                                                                : new QApplication(argc, argv));
+  QCoreApplication& app = *application;
+  const QString jobPath = jobPathFrom(app);
+
+  kv::updater::Job job;
+  QString error;
+  printLine(QStringLiteral("Checking the job %1").arg(QDir::toNativeSeparators(jobPath)));
+  if (!kv::updater::readJob(jobPath, &job, &error)) {
+    printLine(QStringLiteral("FAILED: ") + error);
+    signalConfigurator();
+    return 2;
+  }
+  if (forConfigurator) watchInputForAbort();
+  const bool ok = transfer(app, job, !forConfigurator);
   signalConfigurator();
   return ok ? 0 : 1;
 }

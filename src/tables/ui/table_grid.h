@@ -1,6 +1,8 @@
 #pragma once
 // The grid of the table windows: a model/view table over a kv::Table with the numbering column,
 // the four editor kinds, hidden columns, header hints, the Enter jump and the header auto-size.
+// The model is in table_model*.cpp, the delegate in table_delegate.cpp, and the grid's parts in
+// table_grid_<concern>.cpp (block operations, paste, find, CSV, column widths).
 #include <functional>
 #include <memory>
 
@@ -256,6 +258,7 @@ class TableGrid : public QTableView {
   void onDoubleClicked(const QModelIndex& index);
   void onClicked(const QModelIndex& index);
   void askSeries();
+  void buildFindBar();
   void placeFindBar();
   void afterHistory(QPoint cell);
   void cutBlock();
