@@ -371,94 +371,115 @@ class Scanner {
         return;
       }
   }
-  bool element() {
+  // One attribute of a start tag, at its name: name, value, and (when recording) the note of it.
+  bool attribute() {
+    std::string_view attr;
+    if (!name(&attr)) return false;
+    if (attr.substr(0, 5) == "xmlns") return false;  // namespace declarations: the full reader
+    if (!newAttribute(attr)) return false;
+    char quote;
+    if (!equalsAndQuote(&quote)) return false;
+    const size_t valueBegin = i_;
+    decode_ = false;
+    if (!value(quote)) return false;
+    if constexpr (kRecord) {
+      if (decode_) attributesToDecode_.push_back(uint32_t(out_->attributes.size()));
+      out_->attributes.push_back({attr, std::string_view(p_ + valueBegin, i_ - 1 - valueBegin)});
+      ++out_->elements.back().attributeCount;
+    }
+    return true;
+  }
+  // A start tag, at its '<'; the element is opened unless the tag is empty ("/>").
+  bool startTag() {
+    ++i_;
+    std::string_view tag;
+    if (!name(&tag)) return false;
+    if constexpr (kRecord) recordElement(tag);
+    attrCount_ = 0;
+    if (!attrSet_.empty()) attrSet_.clear();
+    attrMarks_ = 0;
     while (true) {
-      // At '<' of a start tag.
-      ++i_;
-      std::string_view tag;
-      if (!name(&tag)) return false;
-      if constexpr (kRecord) recordElement(tag);
-      attrCount_ = 0;
-      if (!attrSet_.empty()) attrSet_.clear();
-      attrMarks_ = 0;
-      bool empty = false;
-      while (true) {
-        const size_t before = i_;
-        skipSpace();
-        if (i_ >= n_) return false;
-        if (p_[i_] == '>') {
-          ++i_;
-          break;
-        }
-        if (p_[i_] == '/') {
-          if (i_ + 1 >= n_ || p_[i_ + 1] != '>') return false;
-          i_ += 2;
-          empty = true;
-          break;
-        }
-        if (i_ == before) return false;  // attributes are separated by blanks
-        std::string_view attr;
-        if (!name(&attr)) return false;
-        if (attr.substr(0, 5) == "xmlns") return false;  // namespace declarations: the full reader
-        if (!newAttribute(attr)) return false;
-        char quote;
-        if (!equalsAndQuote(&quote)) return false;
-        const size_t valueBegin = i_;
-        decode_ = false;
-        if (!value(quote)) return false;
-        if constexpr (kRecord) {
-          if (decode_) attributesToDecode_.push_back(uint32_t(out_->attributes.size()));
-          out_->attributes.push_back({attr, std::string_view(p_ + valueBegin, i_ - 1 - valueBegin)});
-          ++out_->elements.back().attributeCount;
-        }
+      const size_t before = i_;
+      skipSpace();
+      if (i_ >= n_) return false;
+      if (p_[i_] == '>') {
+        ++i_;
+        stack_.push_back({tag, uint32_t(kRecord ? out_->elements.size() - 1 : 0), FlatXml::kNone});
+        return true;
       }
-      if (!empty) stack_.push_back({tag, uint32_t(kRecord ? out_->elements.size() - 1 : 0), FlatXml::kNone});
-      // Content up to the next start tag, or end tags until the root closes.
-      while (true) {
-        if (stack_.empty()) return true;
-        const size_t textBegin = i_;
-        decode_ = false;
-        while (true) {
-          skipRun(kRecord ? kInTextRecorded : kInText);
-          if (i_ >= n_) return false;
-          const char c = p_[i_];
-          if (c == '<') break;
-          if (c == '&') {
-            decode_ = true;
-            if (!reference()) return false;
-          } else if (c == ']') {
-            if (starts("]]>")) return false;
-            ++i_;
-          } else if (kRecord && c == '\r') {
-            decode_ = true;
-            ++i_;
-          } else if (!character()) {
-            return false;
-          }
-        }
-        if constexpr (kRecord) recordText(textBegin, decode_);
-        if (i_ + 1 < n_ && kNameStart[uint8_t(p_[i_ + 1])]) break;  // a start tag, the usual case
-        if (starts("</")) {
-          i_ += 2;
-          std::string_view closing;
-          if (!name(&closing) || closing != stack_.back().name) return false;
-          skipSpace();
-          if (i_ >= n_ || p_[i_] != '>') return false;
-          ++i_;
-          stack_.pop_back();
-        } else if (starts("<!--")) {
-          if (!comment()) return false;
-        } else if (starts("<![CDATA[")) {
-          if (kRecord) return false;  // kept as a node of its own: left to pugixml
-          i_ += 9;
-          if (!skipTo(kInCdata, "]]>")) return false;
-        } else if (starts("<?")) {
-          if (!pi()) return false;
-        } else {
-          break;  // a start tag
-        }
+      if (p_[i_] == '/') {
+        if (i_ + 1 >= n_ || p_[i_ + 1] != '>') return false;
+        i_ += 2;
+        return true;
+      }
+      if (i_ == before) return false;  // attributes are separated by blanks
+      if (!attribute()) return false;
+    }
+  }
+  // Characters and references up to the next '<'; when recording, the text is noted.
+  bool text() {
+    const size_t textBegin = i_;
+    decode_ = false;
+    while (true) {
+      skipRun(kRecord ? kInTextRecorded : kInText);
+      if (i_ >= n_) return false;
+      const char c = p_[i_];
+      if (c == '<') break;
+      if (c == '&') {
+        decode_ = true;
+        if (!reference()) return false;
+      } else if (c == ']') {
+        if (starts("]]>")) return false;
+        ++i_;
+      } else if (kRecord && c == '\r') {
+        decode_ = true;
+        ++i_;
+      } else if (!character()) {
+        return false;
       }
     }
+    if constexpr (kRecord) recordText(textBegin, decode_);
+    return true;
+  }
+  // The content of the open elements up to the next start tag (`*atStart` true), or until the
+  // root closes (`*atStart` false).
+  bool content(bool* atStart) {
+    *atStart = false;
+    while (!stack_.empty()) {
+      if (!text()) return false;
+      if (i_ + 1 < n_ && kNameStart[uint8_t(p_[i_ + 1])]) {  // a start tag, the usual case
+        *atStart = true;
+        return true;
+      }
+      if (starts("</")) {
+        i_ += 2;
+        std::string_view closing;
+        if (!name(&closing) || closing != stack_.back().name) return false;
+        skipSpace();
+        if (i_ >= n_ || p_[i_] != '>') return false;
+        ++i_;
+        stack_.pop_back();
+      } else if (starts("<!--")) {
+        if (!comment()) return false;
+      } else if (starts("<![CDATA[")) {
+        if (kRecord) return false;  // kept as a node of its own: left to pugixml
+        i_ += 9;
+        if (!skipTo(kInCdata, "]]>")) return false;
+      } else if (starts("<?")) {
+        if (!pi()) return false;
+      } else {
+        *atStart = true;  // a start tag
+        return true;
+      }
+    }
+    return true;
+  }
+  // The root element and everything in it, at the root's '<'.
+  bool element() {
+    bool atStart = true;
+    while (atStart)
+      if (!startTag() || !content(&atStart)) return false;
+    return true;
   }
 
   const char* p_;

@@ -46,6 +46,48 @@ enum TxAttr { TxPriority, TxDP, TxPGN, TxSA, TxTP_NByte, TxOn_Request, TxOn_Data
 constexpr std::array<std::string_view, 9> kTxNames = {
     "Priority", "DP", "PGN", "SA", "TP_NByte", "On_Request", "On_Data_Change", "On_Timer", "SendTimer"};
 
+// One receive row into its frame, whose data start at `offset` of the input array.
+void receiveFrame(const RowAttributes<9>& a, bool peerToPeer, uint32_t deleteTimeoutMs, uint32_t offset,
+                  TJ1939_Frame& f) {
+  uint32_t v = uint32_t(numberOr(a.get(RxDP), 0));
+  v = uint32_t(numberOr(a.get(RxPGN), 0)) + v * 65536u;
+  v = peerToPeer ? v * 256u : uint32_t(numberOr(a.get(RxSA), 0)) + v * 256u;
+  f.ID = v;
+  f.Send_Timer = 0;
+  f.Timeout = exactlyY(a.get(RxDelete)) ? deleteTimeoutMs : 0;
+  f.TP = exactlyY(a.get(RxTP)) ? 1 : 0;
+  f.Data_Offset = uint16_t(offset);
+  f.TP_Start = uint16_t(numberOr(a.get(RxTP_Start), 0));
+  f.TP_NByte = uint16_t(numberOr(a.get(RxTP_NByte), 8));
+  if (upperY(a.get(RxOnRequest))) f.Frame_Flags |= frame_flags::Rx_On_Request;
+  f.OnReq_Time = uint32_t(numberOr(a.get(RxOnReq_Time), 0));
+}
+
+// One send row into its frame, whose data start at `offset` of the output array. Returns the
+// byte count the row states, by which the array's size grows.
+uint32_t sendFrame(const RowAttributes<9>& a, uint32_t offset, TJ1939_Frame& f) {
+  uint32_t v = 0;
+  if (auto p = strict(a.get(TxPriority))) v += *p;
+  v = strict(a.get(TxDP)).value_or(0) + v * 4u;
+  v = strict(a.get(TxPGN)).value_or(0) + v * 65536u;
+  v = strict(a.get(TxSA)).value_or(0) + v * 256u;
+  f.ID = v;
+  f.Send_Timer = 0;
+  f.Frame_Flags = frame_flags::Tx_Always;
+  if (upperY(a.get(TxOn_Request))) f.Frame_Flags |= frame_flags::Tx_On_Request;
+  if (upperY(a.get(TxOn_Data_Change))) f.Frame_Flags |= frame_flags::Tx_On_Data_Change;
+  if (upperY(a.get(TxOn_Timer))) {
+    f.Frame_Flags |= frame_flags::Tx_On_Timer;
+    f.Send_Timer = strict(a.get(TxSendTimer)).value_or(0);
+  }
+  const int32_t n = numberOr(a.get(TxTP_NByte), 8);
+  f.TP = n > 8 ? 1 : 0;
+  f.Data_Offset = uint16_t(offset);
+  f.TP_Start = 0;
+  f.TP_NByte = uint16_t(n);
+  return uint32_t(n);
+}
+
 }  // namespace
 
 bool ConfigurationCompiler::Compile_Frames(QString* error) {
@@ -63,21 +105,8 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
       return false;
     const bool peerToPeer = param.u32(pb::J1939_Options) & 1;
     for (size_t r = 0; r < rows.size(); ++r) {
-      const RowAttributes a(rows[r], kRxNames);
-      TJ1939_Frame& f = frames.rx[r];
-      uint32_t v = uint32_t(numberOr(a.get(RxDP), 0));
-      v = uint32_t(numberOr(a.get(RxPGN), 0)) + v * 65536u;
-      v = peerToPeer ? v * 256u : uint32_t(numberOr(a.get(RxSA), 0)) + v * 256u;
-      f.ID = v;
-      f.Send_Timer = 0;
-      f.Timeout = exactlyY(a.get(RxDelete)) ? deleteTimeoutMs : 0;
-      f.TP = exactlyY(a.get(RxTP)) ? 1 : 0;
-      f.Data_Offset = uint16_t(rxOffset);
-      f.TP_Start = uint16_t(numberOr(a.get(RxTP_Start), 0));
-      f.TP_NByte = uint16_t(numberOr(a.get(RxTP_NByte), 8));
-      if (upperY(a.get(RxOnRequest))) f.Frame_Flags |= frame_flags::Rx_On_Request;
-      f.OnReq_Time = uint32_t(numberOr(a.get(RxOnReq_Time), 0));
-      rxOffset += f.TP_NByte;
+      receiveFrame(RowAttributes(rows[r], kRxNames), peerToPeer, deleteTimeoutMs, rxOffset, frames.rx[r]);
+      rxOffset += frames.rx[r].TP_NByte;
     }
     rxCount = uint32_t(rows.size());
   }
@@ -93,28 +122,7 @@ bool ConfigurationCompiler::Compile_Frames(QString* error) {
     if (!frameRows(texts(), flatOf(*tx), ProjectFileKind::SendFrames, files.J1939_Send_Frames_File, &rows, error))
       return false;
     for (size_t r = 0; r < rows.size(); ++r) {
-      const RowAttributes a(rows[r], kTxNames);
-      TJ1939_Frame& f = frames.tx[r];
-      uint32_t v = 0;
-      if (auto p = strict(a.get(TxPriority))) v += *p;
-      v = strict(a.get(TxDP)).value_or(0) + v * 4u;
-      v = strict(a.get(TxPGN)).value_or(0) + v * 65536u;
-      v = strict(a.get(TxSA)).value_or(0) + v * 256u;
-      f.ID = v;
-      f.Send_Timer = 0;
-      f.Frame_Flags = frame_flags::Tx_Always;
-      if (upperY(a.get(TxOn_Request))) f.Frame_Flags |= frame_flags::Tx_On_Request;
-      if (upperY(a.get(TxOn_Data_Change))) f.Frame_Flags |= frame_flags::Tx_On_Data_Change;
-      if (upperY(a.get(TxOn_Timer))) {
-        f.Frame_Flags |= frame_flags::Tx_On_Timer;
-        f.Send_Timer = strict(a.get(TxSendTimer)).value_or(0);
-      }
-      const int32_t n = numberOr(a.get(TxTP_NByte), 8);
-      f.TP = n > 8 ? 1 : 0;
-      f.Data_Offset = uint16_t(txOffset);
-      f.TP_Start = 0;
-      f.TP_NByte = uint16_t(n);
-      txOffset += uint32_t(n);
+      txOffset += sendFrame(RowAttributes(rows[r], kTxNames), txOffset, frames.tx[r]);
     }
     txCount = uint32_t(rows.size());
   }
