@@ -7,18 +7,24 @@
 
 namespace kv::cli {
 
+// What a command needs of Qt before it runs: the application object (the program's folder, an
+// event loop), or nothing (it reads and writes files only, and starts sooner without it).
+enum class Needs { Application, Nothing };
+
 struct Command {
   const char* name;
   std::function<int(const QStringList& args)> run;
   const char* usage;  // "NAME ARGS\n  what it does...": printed by --help and help NAME
+  Needs needs = Needs::Application;
 };
 
 std::vector<Command>& commands();
 
 // Registers a command at start-up: static Register r{"name", fn, usage};
 struct Register {
-  Register(const char* name, std::function<int(const QStringList&)> run, const char* usage) {
-    commands().push_back({name, std::move(run), usage});
+  Register(const char* name, std::function<int(const QStringList&)> run, const char* usage,
+           Needs needs = Needs::Application) {
+    commands().push_back({name, std::move(run), usage, needs});
   }
 };
 

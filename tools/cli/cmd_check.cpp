@@ -57,6 +57,7 @@ static Register check{"check", runCheck,
                       "check PROJECT_DIR [--strict]\n"
                       "  Runs every check of the parameter and table windows and every refusal of the compiler on the\n"
                       "  project and lists all failures, then the warnings. Exit 0 when nothing fails, 1 when\n"
-                      "  something fails (with --strict: also a warning), 2 for a wrong call.\n"};
+                      "  something fails (with --strict: also a warning), 2 for a wrong call.\n",
+                      Needs::Nothing};
 
 }  // namespace kv::cli

@@ -29,6 +29,7 @@ static Register compile{
     "compile", runCompile,
     "compile PROJECT_DIR\n"
     "  Compiles the project into PROJECT_DIR/bin/bank1.bin and bank2.bin, as the window's update does.\n"
-    "  Exit 0 when written, 1 when the project cannot be compiled, 2 for a wrong call.\n"};
+    "  Exit 0 when written, 1 when the project cannot be compiled, 2 for a wrong call.\n",
+    Needs::Nothing};
 
 }  // namespace kv::cli

@@ -61,6 +61,19 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
+#ifndef Q_OS_WIN
+  // A command that only reads and writes files runs without the application object, which it
+  // does not use: it starts sooner. (Windows passes the arguments in UTF-16: there the
+  // application object reads them.)
+  if (argc > 1) {
+    const kv::cli::Command* c = find(QString::fromLocal8Bit(argv[1]));
+    if (c && c->needs == kv::cli::Needs::Nothing) {
+      QStringList rest;
+      for (int i = 2; i < argc; ++i) rest << QString::fromLocal8Bit(argv[i]);
+      if (!rest.contains(QLatin1String("--help")) && !rest.contains(QLatin1String("-h"))) return c->run(rest);
+    }
+  }
+#endif
   std::unique_ptr<QCoreApplication> application;
 #ifdef KOLVANE_CLI_FULL
   // The map draws its picture with the window's painter, which needs the GUI part of Qt; it runs
