@@ -287,22 +287,24 @@ ProjectReport checkProject(const ProjectFiles& files, const TextTable& texts) {
     TopicTables topics;
     std::shared_ptr<ProjectXml> doc;
     addLoad(ProjectFileKind::Topics, readTopicFile(files.MQTT_Set_Topic_File, topics, texts, &doc));
-    addFailures(ProjectFileKind::Topics, Txt::MQTTPublish, allPublishFailures(topics));
-    addFailures(ProjectFileKind::Topics, Txt::MQTTSubscribe, allSubscribeFailures(topics));
+    // Cells read from a well-formed file cannot hold a character that XML cannot store.
+    const bool wellFormed = doc && doc->ok();
+    addFailures(ProjectFileKind::Topics, Txt::MQTTPublish, allPublishFailures(topics, wellFormed));
+    addFailures(ProjectFileKind::Topics, Txt::MQTTSubscribe, allSubscribeFailures(topics, wellFormed));
     hand(ProjectFileKind::Topics, doc);
   }
   if (QFileInfo::exists(files.J1939_Rec_Frames_File)) {
     Table frames(receiveLayout());
     std::shared_ptr<ProjectXml> doc;
     addLoad(ProjectFileKind::ReceiveFrames, readReceiveFile(files.J1939_Rec_Frames_File, frames, texts, &doc));
-    addFailures(ProjectFileKind::ReceiveFrames, -1, allReceiveFailures(frames));
+    addFailures(ProjectFileKind::ReceiveFrames, -1, allReceiveFailures(frames, doc && doc->ok()));
     hand(ProjectFileKind::ReceiveFrames, doc);
   }
   if (QFileInfo::exists(files.J1939_Send_Frames_File)) {
     Table frames(sendLayout());
     std::shared_ptr<ProjectXml> doc;
     addLoad(ProjectFileKind::SendFrames, readSendFile(files.J1939_Send_Frames_File, frames, texts, &doc));
-    addFailures(ProjectFileKind::SendFrames, -1, allSendFailures(frames));
+    addFailures(ProjectFileKind::SendFrames, -1, allSendFailures(frames, doc && doc->ok()));
     hand(ProjectFileKind::SendFrames, doc);
   }
 

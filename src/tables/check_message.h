@@ -66,11 +66,21 @@ inline std::optional<CheckFailure> unstorableCell(const Table& t, int prefixText
 struct FailureSink {
   bool firstOnly;
   std::vector<CheckFailure> found;
+  // The cells hold what a well-formed file held, unedited: none can hold a character that XML
+  // cannot store, so the walk need not look for one.
+  bool cellsFromWellFormedFile = false;
   // Records `f`; returns true when the walk must stop.
   bool add(CheckFailure f) {
     found.push_back(std::move(f));
     return firstOnly;
   }
 };
+
+// The failure for row `row` of the first cell holding such a character, unless the sink says
+// that none can.
+inline std::optional<CheckFailure> unstorableCell(const Table& t, int prefixText, int row, const FailureSink& sink) {
+  if (sink.cellsFromWellFormedFile) return std::nullopt;
+  return unstorableCell(t, prefixText, row);
+}
 
 }  // namespace kv

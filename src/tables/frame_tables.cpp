@@ -49,7 +49,7 @@ void walkReceive(const Table& t, FailureSink& sink) {
   const int rows = receiveActiveRows(t);
   auto fail = [&](int r, int c, int text) { return sink.add(rowFailure(kReceivePrefix, r, c, text)); };
   for (int r = 1; r <= rows; ++r) {
-    if (auto f = unstorableCell(t, kReceivePrefix, r); f && sink.add(*f)) return;
+    if (auto f = unstorableCell(t, kReceivePrefix, r, sink); f && sink.add(*f)) return;
     if (t.cell(r, rec::DP).isEmpty() && fail(r, rec::DP, Txt::DataPageMustBe0_2636)) return;
     if (!inRange(number(t, r, rec::PGN), 0, 0xFFFF) && fail(r, rec::PGN, Txt::PGNMustBeBetween0x0000)) return;
     if (!inRange(number(t, r, rec::SA), 0, 255) && fail(r, rec::SA, Txt::SourceAddressMustBeBetween_2638)) return;
@@ -91,7 +91,7 @@ void walkSend(const Table& t, FailureSink& sink) {
     return sink.add(rowFailure(kSendPrefix, r, c, text, n));
   };
   for (int r = 1; r <= rows; ++r) {
-    if (auto f = unstorableCell(t, kSendPrefix, r); f && sink.add(*f)) return;
+    if (auto f = unstorableCell(t, kSendPrefix, r, sink); f && sink.add(*f)) return;
     if (!inRange(number(t, r, snd::Priority), 0, 7) && fail(r, snd::Priority, Txt::PriorityMustBeBetween0)) return;
     if (t.cell(r, snd::DP).isEmpty() && fail(r, snd::DP, Txt::DataPageMustBe0_2737)) return;
     if (!inRange(number(t, r, snd::PGN), 0, 0x1FFFF) && fail(r, snd::PGN, Txt::PGNMustBeBetween0x00000)) return;
@@ -116,8 +116,8 @@ std::optional<CheckFailure> first(void (*walk)(const Table&, FailureSink&), cons
   return sink.found.front();
 }
 
-std::vector<CheckFailure> all(void (*walk)(const Table&, FailureSink&), const Table& t) {
-  FailureSink sink{false, {}};
+std::vector<CheckFailure> all(void (*walk)(const Table&, FailureSink&), const Table& t, bool fromWellFormedFile) {
+  FailureSink sink{false, {}, fromWellFormedFile};
   walk(t, sink);
   return sink.found;
 }
@@ -146,7 +146,9 @@ bool writeReceiveFile(const QString& path, const Table& t, QString* error) {
 }
 
 std::optional<CheckFailure> firstReceiveFailure(const Table& t) { return first(walkReceive, t); }
-std::vector<CheckFailure> allReceiveFailures(const Table& t) { return all(walkReceive, t); }
+std::vector<CheckFailure> allReceiveFailures(const Table& t, bool fromWellFormedFile) {
+  return all(walkReceive, t, fromWellFormedFile);
+}
 
 // ---- send ----
 
@@ -189,7 +191,9 @@ bool writeSendFile(const QString& path, const Table& t, QString* error) {
 }
 
 std::optional<CheckFailure> firstSendFailure(const Table& t) { return first(walkSend, t); }
-std::vector<CheckFailure> allSendFailures(const Table& t) { return all(walkSend, t); }
+std::vector<CheckFailure> allSendFailures(const Table& t, bool fromWellFormedFile) {
+  return all(walkSend, t, fromWellFormedFile);
+}
 
 namespace {
 

@@ -26,7 +26,8 @@ LoadReport readReceiveFile(const QString& path, Table& t, const TextTable& texts
 QByteArray serializeReceiveFile(const Table& t);
 bool writeReceiveFile(const QString& path, const Table& t, QString* error);
 std::optional<CheckFailure> firstReceiveFailure(const Table& t);
-std::vector<CheckFailure> allReceiveFailures(const Table& t);
+// Every failing check; `fromWellFormedFile` as for allPublishFailures().
+std::vector<CheckFailure> allReceiveFailures(const Table& t, bool fromWellFormedFile = false);
 
 // Send table: the file holds the rows before the first empty Priority cell. The checks cover
 // every row that is written, and any row below that still holds a PGN (so a PGN without a
@@ -40,7 +41,7 @@ LoadReport readSendFile(const QString& path, Table& t, const TextTable& texts,
 QByteArray serializeSendFile(const Table& t);
 bool writeSendFile(const QString& path, const Table& t, QString* error);
 std::optional<CheckFailure> firstSendFailure(const Table& t);
-std::vector<CheckFailure> allSendFailures(const Table& t);
+std::vector<CheckFailure> allSendFailures(const Table& t, bool fromWellFormedFile = false);
 
 // The bytes of the converter's input (receive) or output (send) array that a row's data takes,
 // as "first-last", counted the way the compiler lays the arrays out: the rows the file holds

@@ -44,7 +44,7 @@ constexpr TopicColumns kSubscribeColumns{sub::QoS, sub::DataType, sub::Dimension
 // The checks both tables share, in order. Returns true when the walk must stop.
 bool checkCommon(const Table& t, int r, const TopicColumns& col, const TopicTexts& text, int arraySize,
                  FailureSink& sink) {
-  if (auto f = unstorableCell(t, kRowPrefix, r); f && sink.add(*f)) return true;
+  if (auto f = unstorableCell(t, kRowPrefix, r, sink); f && sink.add(*f)) return true;
   // The converter needs a QoS: the compiler refuses a row without a whole number there.
   if (!readInt(t.cell(r, col.qos)) && sink.add(rowFailure(kRowPrefix, r, col.qos, text.qos))) return true;
 
@@ -167,14 +167,14 @@ std::optional<CheckFailure> firstTopicFailure(const TopicTables& t, bool* publis
   return sink.found.front();
 }
 
-std::vector<CheckFailure> allPublishFailures(const TopicTables& t) {
-  FailureSink sink{false, {}};
+std::vector<CheckFailure> allPublishFailures(const TopicTables& t, bool fromWellFormedFile) {
+  FailureSink sink{false, {}, fromWellFormedFile};
   walkPublish(t, sink);
   return sink.found;
 }
 
-std::vector<CheckFailure> allSubscribeFailures(const TopicTables& t) {
-  FailureSink sink{false, {}};
+std::vector<CheckFailure> allSubscribeFailures(const TopicTables& t, bool fromWellFormedFile) {
+  FailureSink sink{false, {}, fromWellFormedFile};
   walkSubscribe(t, sink);
   return sink.found;
 }

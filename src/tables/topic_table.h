@@ -46,8 +46,9 @@ bool writeTopicFile(const QString& path, const TopicTables& t, QString* error);
 // The first failure of the window's check (every publish row before any subscribe row);
 // `publish` tells which table it is in.
 std::optional<CheckFailure> firstTopicFailure(const TopicTables& t, bool* publish = nullptr);
-// Every failing check of each active row, in check order.
-std::vector<CheckFailure> allPublishFailures(const TopicTables& t);
-std::vector<CheckFailure> allSubscribeFailures(const TopicTables& t);
+// Every failing check of each active row, in check order. `fromWellFormedFile`: the tables hold
+// what a well-formed file held, unedited (its cells need no test for characters XML cannot store).
+std::vector<CheckFailure> allPublishFailures(const TopicTables& t, bool fromWellFormedFile = false);
+std::vector<CheckFailure> allSubscribeFailures(const TopicTables& t, bool fromWellFormedFile = false);
 
 }  // namespace kv
