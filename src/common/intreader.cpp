@@ -41,10 +41,17 @@ std::optional<int32_t> readInt(std::string_view s) {
 
 std::optional<int32_t> readInt(const QString& text) {
   // Non-ASCII characters can never be part of a number; map them to a character that fails.
-  QByteArray ascii;
-  ascii.reserve(text.size());
-  for (QChar c : text) ascii.append(c.unicode() < 128 ? char(c.unicode()) : '\x7f');
-  return readInt(std::string_view(ascii.constData(), size_t(ascii.size())));
+  // Numbers are short: the usual text is copied on the stack, without an allocation.
+  char small[32];
+  QByteArray large;
+  char* ascii = small;
+  if (text.size() > qsizetype(sizeof small)) {
+    large.resize(text.size());
+    ascii = large.data();
+  }
+  qsizetype n = 0;
+  for (QChar c : text) ascii[n++] = c.unicode() < 128 ? char(c.unicode()) : '\x7f';
+  return readInt(std::string_view(ascii, size_t(n)));
 }
 
 }  // namespace kv
