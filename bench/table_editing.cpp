@@ -27,6 +27,7 @@
 #include "tables/topic_table.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/topic_window.h"
+#include "full_tables.h"
 #include "view_baseline.h"
 
 namespace {
@@ -62,16 +63,7 @@ int main(int argc, char** argv) {
   ws.Project_Path = dir.path();
   ws.Set_Files();
 
-  // Full, valid tables (as bench_tables_windows makes them).
-  TopicTables topics;
-  for (int r = 1; r <= 1024; ++r) {
-    const QString n = QString::number(r);
-    topics.publish.setRowTexts(
-        r, {"plant/line" + n + "/sensor/value", "N", "1", "Int", "2", QString::number(r % 1439), "192.168.2.10", "N",
-            "in", "{\"v\": $VALUE$}", "Y", "N", "Y", "1000", "Sensor value " + n});
-    topics.subscribe.setRowTexts(r, {"plant/line" + n + "/command", "N", "0", "Float", "4", QString::number(r % 1437),
-                                     "192.168.2.11", "502", "TCP", "in", "N", "{\"set\": $VALUE$}", "Command " + n});
-  }
+  const TopicTables topics = kv::bench::fullTopicTables();
   QString error;
   TopicTables publishOnly;
   publishOnly.publish = topics.publish;
@@ -93,11 +85,7 @@ int main(int argc, char** argv) {
 
   // (c): created once, as at start-up; shown once before the measured shows.
   TFMQTT_Set_Topic topicWindow(ws, textTable(), quiet);
-  std::vector<QStringList> rows;
-  for (int r = 1; r <= 1024; ++r) rows.push_back(QStringList{QString::number(r)} + topics.publish.rowTexts(r));
-  QStringList headers{T(publishLayout().numberHeaderText)};
-  for (const ColumnSpec& c : publishLayout().columns) headers << T(c.headerText);
-  PlainModel model(rows, headers);
+  PlainModel model(kv::bench::rowsOf(topics.publish, 1024), kv::bench::headersOf(publishLayout()));
   QTableView base;
   base.setModel(&model);
   base.resize(topicWindow.size());

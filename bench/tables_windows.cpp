@@ -27,6 +27,7 @@
 
 #include "common/messages.h"
 #include "durable_write.h"
+#include "full_tables.h"
 #include "view_baseline.h"
 #include "spawn.h"
 #include "common/atomicfile.h"
@@ -43,8 +44,10 @@ namespace {
 
 using namespace kv;
 
+using kv::bench::headersOf;
 using kv::bench::median;
 using kv::bench::PlainModel;
+using kv::bench::rowsOf;
 using kv::bench::showUntilPaint;
 using kv::bench::timed;
 
@@ -53,18 +56,6 @@ using kv::bench::timed;
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& base, double target) {
   std::printf("%-42s %7.2f ms  baseline %7.2f ms  median pair ratio %5.2f  (target <= %.0f)\n", what, median(ours),
               median(base), kv::bench::medianRatio(ours, base), target);
-}
-
-std::vector<QStringList> rowsOf(const Table& t, int rows) {
-  std::vector<QStringList> out;
-  for (int r = 1; r <= rows; ++r) out.push_back(QStringList{QString::number(r)} + t.rowTexts(r));
-  return out;
-}
-
-QStringList headersOf(const TableLayout& layout) {
-  QStringList h{T(layout.numberHeaderText)};
-  for (const ColumnSpec& c : layout.columns) h << T(c.headerText);
-  return h;
 }
 
 // The least an OK has to do: parse the file with pugixml, serialize it and write it as durably
@@ -104,15 +95,7 @@ int main(int argc, char** argv) {
   const QString copy = dir.filePath(QStringLiteral("copy.xml"));
 
   // Full, valid tables.
-  TopicTables topics;
-  for (int r = 1; r <= 1024; ++r) {
-    const QString n = QString::number(r);
-    topics.publish.setRowTexts(
-        r, {"plant/line" + n + "/sensor/value", "N", "1", "Int", "2", QString::number(r % 1439), "192.168.2.10", "N",
-            "in", "{\"v\": $VALUE$}", "Y", "N", "Y", "1000", "Sensor value " + n});
-    topics.subscribe.setRowTexts(r, {"plant/line" + n + "/command", "N", "0", "Float", "4", QString::number(r % 1437),
-                                     "192.168.2.11", "502", "TCP", "in", "N", "{\"set\": $VALUE$}", "Command " + n});
-  }
+  const TopicTables topics = kv::bench::fullTopicTables();
   Table frames(receiveLayout());
   for (int r = 1; r <= 512; ++r)
     frames.setRowTexts(
