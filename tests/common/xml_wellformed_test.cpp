@@ -11,6 +11,21 @@ using kv::xml::surelyWellFormed;
 
 namespace {
 
+// `seed` with one to three bytes removed, inserted or replaced at random (from `alphabet`).
+QByteArray damaged(const char* seed, QRandomGenerator& rng, const QByteArray& alphabet) {
+  QByteArray d(seed);
+  const int edits = 1 + int(rng.bounded(3));
+  for (int e = 0; e < edits && !d.isEmpty(); ++e) {
+    const int at = int(rng.bounded(d.size()));
+    switch (rng.bounded(3)) {
+      case 0: d.remove(at, 1); break;
+      case 1: d.insert(at, alphabet[int(rng.bounded(alphabet.size()))]); break;
+      default: d[at] = alphabet[int(rng.bounded(alphabet.size()))]; break;
+    }
+  }
+  return d;
+}
+
 bool qtSaysWellFormed(const QByteArray& d) {
   QXmlStreamReader r(d);
   while (!r.atEnd()) r.readNext();
@@ -73,16 +88,7 @@ TEST(XmlWellFormed, NeverAcceptsWhatAFullReaderRefuses) {
   const QByteArray alphabet = "<>/=\"'&;#x!-?[]ab \n\x01\xc3\xa9:";
   for (const char* seed : kGood) {
     for (int round = 0; round < 20000; ++round) {
-      QByteArray d(seed);
-      const int edits = 1 + int(rng.bounded(3));
-      for (int e = 0; e < edits && !d.isEmpty(); ++e) {
-        const int at = int(rng.bounded(d.size()));
-        switch (rng.bounded(3)) {
-          case 0: d.remove(at, 1); break;
-          case 1: d.insert(at, alphabet[int(rng.bounded(alphabet.size()))]); break;
-          default: d[at] = alphabet[int(rng.bounded(alphabet.size()))]; break;
-        }
-      }
+      const QByteArray d = damaged(seed, rng, alphabet);
       if (surelyWellFormed(d)) ASSERT_TRUE(qtSaysWellFormed(d)) << d.toStdString();
     }
   }
@@ -171,16 +177,7 @@ TEST(XmlWellFormed, FlatScanReadsWhatPugixmlReads) {
   int read = 0;
   for (const char* seed : kFlatCases) {
     for (int round = 0; round < 3000; ++round) {
-      QByteArray d(seed);
-      const int edits = 1 + int(rng.bounded(3));
-      for (int e = 0; e < edits && !d.isEmpty(); ++e) {
-        const int at = int(rng.bounded(d.size()));
-        switch (rng.bounded(3)) {
-          case 0: d.remove(at, 1); break;
-          case 1: d.insert(at, alphabet[int(rng.bounded(alphabet.size()))]); break;
-          default: d[at] = alphabet[int(rng.bounded(alphabet.size()))]; break;
-        }
-      }
+      const QByteArray d = damaged(seed, rng, alphabet);
       if (flatAgreesWithPugixml(d)) ++read;
       if (HasFailure()) return;
     }
