@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "common/messages.h"
+#include "common/ui/tab_pages.h"
 #include "text/language.h"
 #include "text/language_list.h"
 #include "text/text_ids.h"
@@ -41,7 +42,7 @@ TFSoftOptions::TFSoftOptions(Workspace& ws, TextTable& texts, MessageService& me
   setFixedSize(509, 373);
   openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
 
-  PC_Options = new QTabWidget(P_Content);
+  PC_Options = new look::TabPages(P_Content);
   PC_Options->setObjectName(QStringLiteral("PC_Options"));
   PC_Options->setGeometry(0, 0, 509, 373 - 69 - 40);
   buildLanguagePage();

@@ -16,6 +16,7 @@
 #include "tables/frame_tables.h"
 #include "tables/ui/table_grid.h"
 #include "tables/ui/template_window.h"
+#include "common/ui/tab_pages.h"
 
 namespace kv {
 
@@ -39,7 +40,7 @@ TFMQTT_Set_Topic::TFMQTT_Set_Topic(Workspace& ws, const TextTable& texts, Messag
   setObjectName(QStringLiteral("TFMQTT_Set_Topic"));
   execModal = [](QDialog* d) { return d->exec(); };
 
-  PC_Topic = new QTabWidget(P_Content);
+  PC_Topic = new look::TabPages(P_Content);
   PC_Topic->setObjectName(QStringLiteral("PC_Topic"));
   TS_Pub = new QWidget;
   TS_Pub->setObjectName(QStringLiteral("TS_Pub"));

@@ -8,11 +8,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "common/ui/picture_button.h"
+#include "common/ui/tab_pages.h"
 #include "common/ui/qt_messages.h"
 #include "params/ui/pargen_window.h"
 #include "text/build_info.h"
@@ -131,3 +135,32 @@ TEST_F(WindowDetails, AnEmptyProjectListSaysToCreateOneFirst) {
 }
 
 }  // namespace
+
+// The tab pages' frame is drawn in bands to keep the painting on one thread: what the user sees
+// must be exactly what the plain tab widget shows, around pages that cover most of the frame.
+TEST(TabPages, LooksExactlyLikeThePlainTabWidget) {
+  auto build = [](QTabWidget* tabs) {
+    for (const char* name : {"one", "two"}) {
+      auto* page = new QWidget;
+      auto* box = new QVBoxLayout(page);
+      box->addWidget(new QTableView);  // an opaque viewport: the frame is painted around it
+      box->addWidget(new QLabel(QString::fromLatin1(name)));
+      tabs->addTab(page, QString::fromLatin1(name));
+    }
+    tabs->resize(420, 330);
+    tabs->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(tabs));
+  };
+  QTabWidget plain;
+  look::TabPages banded;
+  build(&plain);
+  build(&banded);
+  auto shown = [](QWidget* w) {
+    w->repaint();
+    return w->screen()->grabWindow(w->winId()).toImage();
+  };
+  const QImage expected = shown(&plain);
+  ASSERT_EQ(expected.size(), QSize(420, 330));
+  EXPECT_EQ(shown(&banded), expected);
+  EXPECT_EQ(banded.grab().toImage(), plain.grab().toImage());
+}
