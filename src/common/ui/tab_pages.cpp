@@ -8,9 +8,9 @@
 namespace kv::look {
 
 namespace {
-// Fewer rows than the engine's threshold for handing a fill to other threads (96 spans), with
-// room for two spans a row.
-constexpr int kBandRows = 40;
+// Fewer device rows than the engine's threshold for handing a fill to other threads (96 spans),
+// with room for two spans a row.
+constexpr int kBandDeviceRows = 40;
 }  // namespace
 
 void TabPages::paintEvent(QPaintEvent* event) {
@@ -18,11 +18,14 @@ void TabPages::paintEvent(QPaintEvent* event) {
   QStyleOptionTabWidgetFrame option;
   initStyleOption(&option);
   option.rect = style()->subElementRect(QStyle::SE_TabWidgetTabPane, &option, this);
+  // On a scaled screen a row of the widget is several rows of pixels.
+  const int bandRows = std::max(1, int(kBandDeviceRows / devicePixelRatioF()));
   QPainter painter(this);
-  for (const QRect& part : event->region()) {
-    const QRect r = part & option.rect;
-    for (int top = r.top(); top <= r.bottom(); top += kBandRows) {
-      painter.setClipRect(QRect(r.left(), top, r.width(), std::min(kBandRows, r.bottom() - top + 1)));
+  // The bands cover the whole region to paint, not only the pane: on a scaled screen the frame's
+  // lines reach past the pane's rectangle.
+  for (const QRect& r : event->region()) {
+    for (int top = r.top(); top <= r.bottom(); top += bandRows) {
+      painter.setClipRect(QRect(r.left(), top, r.width(), std::min(bandRows, r.bottom() - top + 1)));
       style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
     }
   }

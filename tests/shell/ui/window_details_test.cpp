@@ -163,4 +163,13 @@ TEST(TabPages, LooksExactlyLikeThePlainTabWidget) {
   ASSERT_EQ(expected.size(), QSize(420, 330));
   EXPECT_EQ(shown(&banded), expected);
   EXPECT_EQ(banded.grab().toImage(), plain.grab().toImage());
+  // On a screen scaled by two the frame's lines reach past the pane: the bands must draw them too.
+  auto scaled = [](QWidget* w) {
+    QImage image(w->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    w->render(&image);
+    return image;
+  };
+  EXPECT_EQ(scaled(&banded), scaled(&plain));
 }
